@@ -1,0 +1,43 @@
+# Small helpers shared by the CMake files of the kit's folders.
+
+# kit_add_test(NAME SOURCES src... [LIBS lib...])
+# A GoogleTest executable registered with CTest, one CTest test per case.
+function(kit_add_test name)
+  if(NOT KIT_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kit_add_fuzzer(NAME SOURCES src... [LIBS lib...])
+# A libFuzzer target, built only with KIT_FUZZ. Its seed corpus is the folder
+# fuzz/NAME beside the calling CMakeLists.txt. Every fuzzer is listed in
+# fuzzers.txt in the build folder (name, binary, corpus), which .ci/run reads.
+function(kit_add_fuzzer name)
+  if(NOT KIT_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+  add_executable(${name} ${arg_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${arg_LIBS})
+  set_property(GLOBAL APPEND PROPERTY KIT_FUZZERS
+    "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}")
+endfunction()
+
+if(KIT_FUZZ)
+  # Sanitizer coverage for the libraries the fuzzers link.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kit_write_fuzzer_list)
+endif()
+
+function(kit_write_fuzzer_list)
+  get_property(fuzzers GLOBAL PROPERTY KIT_FUZZERS)
+  list(JOIN fuzzers "\n" text)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n")
+endfunction()
