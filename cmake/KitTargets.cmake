@@ -41,3 +41,21 @@ function(kit_write_fuzzer_list)
   list(JOIN fuzzers "\n" text)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n")
 endfunction()
+
+include(GNUInstallDirs)
+
+# kit_add_man_page(PAGE [NO_INSTALL])
+# Adds a lint test for a manual page of section 1 and, unless NO_INSTALL is
+# given, installs it into the manual folder.
+function(kit_add_man_page page)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "" "")
+  if(NOT arg_NO_INSTALL)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+  if(KIT_TESTS)
+    get_filename_component(page_name ${page} NAME)
+    add_test(NAME man_lint.${page_name}
+      COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/${page}
+              -P ${PROJECT_SOURCE_DIR}/cmake/LintManPage.cmake)
+  endif()
+endfunction()
