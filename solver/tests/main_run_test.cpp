@@ -1,0 +1,204 @@
+// The built main, run end to end in a scratch folder.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "solver/tridiagonal.h"
+#include "solver_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using solver_test::crlf_lines;
+using solver_test::read_file;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs main with the given arguments in the current folder; standard output
+// goes to stdout_path (a file the test reads back unless it is a device).
+RunResult run_main(const std::vector<std::string>& args = {}, const char* stdout_path = "stdout.txt")
+{
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int out = ::open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv = {const_cast<char*>(KIT_MAIN_BINARY)};
+    for (const std::string& arg : args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(KIT_MAIN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  RunResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  if (fs::is_regular_file(stdout_path))
+    result.out = read_file(stdout_path);
+  result.err = read_file("stderr.txt");
+  fs::remove("stdout.txt");
+  fs::remove("stderr.txt");
+  return result;
+}
+
+// Three-digit exponents wherever a number is in exponent form.
+const std::regex number(R"(-?(\d+(\.\d+)?(e[-+]\d{3})?|nan|inf))");
+
+TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters)
+{
+  solver_test::ScratchFolder folder;
+  RunResult run = run_main();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+
+  std::vector<std::string> lines = crlf_lines(run.out);
+  ASSERT_GE(lines.size(), 4u);
+  std::size_t iterations = lines.size() - 3;
+  const std::regex iteration(R"(k=(\d+) , <r_hat,r> = (\S+), <r,r> = (\S+))");
+  const std::regex converged(R"(go k=(\d+) , <r_hat,r> = (\S+) , <r,r> = (\S+) )");
+  for (std::size_t i = 0; i < iterations; ++i) {
+    SCOPED_TRACE(lines[i]);
+    std::smatch m;
+    bool last = i + 1 == iterations;
+    ASSERT_TRUE(std::regex_match(lines[i], m, last ? converged : iteration));
+    EXPECT_EQ(std::stoul(m[1]), i + 1);
+    EXPECT_TRUE(std::regex_match(m[2].str(), number));
+    EXPECT_TRUE(std::regex_match(m[3].str(), number));
+  }
+  EXPECT_LT(iterations, 256u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[iterations], m, std::regex(R"(errinf = (\S+) , errL1 = (\S+) , errL2 = (\S+))")));
+  EXPECT_EQ(lines[iterations + 1], "nx = 256 , dx = 0.00390625 ");
+  EXPECT_EQ(lines[iterations + 2], "eps = 1e-008, delta = 1e-008 , imax = 256");
+}
+
+TEST(MainRun, WritesTheCoefficientsTheSolutionAndItsError)
+{
+  solver_test::ScratchFolder folder;
+  ASSERT_EQ(run_main().status, 0);
+  std::vector<std::string> coefficients = crlf_lines(read_file("fort.43"));
+  std::vector<std::string> solution = crlf_lines(read_file("fort.42"));
+  ASSERT_EQ(coefficients.size(), 257u);
+  ASSERT_EQ(solution.size(), 257u);
+  EXPECT_EQ(read_file("fort.41"), read_file("fort.42"));  // the reference solution is zero
+  EXPECT_EQ(solution.front(), "0");
+  EXPECT_EQ(solution.back(), "0");
+  EXPECT_EQ(coefficients.front(), "1.0");
+  EXPECT_EQ(coefficients.back(), "0");
+
+  // The printed solution agrees with a direct solve of the same system to
+  // the six digits it is printed with.
+  std::vector<tridiag_row> A(257, tridiag_row{0.0, 0.0, 0.0});
+  for (int i = 1; i < 256; ++i) {
+    double left = std::stod(coefficients[i - 1]);
+    double right = std::stod(coefficients[i]);
+    A[i] = {-(left + right), i == 1 ? 0.0 : left, i == 255 ? 0.0 : right};
+  }
+  std::vector<double> rhs(257, 0.0);
+  rhs[64] = 1.0;
+  std::vector<long double> y = solver_test::direct_solve(256, A.data(), rhs.data());
+  long double largest = 0.0L;
+  for (int i = 1; i < 256; ++i)
+    largest = std::max(largest, std::fabs(y[i]));
+  for (int i = 1; i < 256; ++i) {
+    ASSERT_TRUE(std::regex_match(solution[i], number)) << solution[i];
+    ASSERT_NEAR(std::stod(solution[i]), static_cast<double>(y[i]), 1e-5 * static_cast<double>(largest)) << i;
+  }
+}
+
+TEST(MainRun, GivesTheSameBytesEveryRunWhateverTheArguments)
+{
+  solver_test::ScratchFolder folder;
+  RunResult first = run_main();
+  std::string files = read_file("fort.41") + read_file("fort.42") + read_file("fort.43");
+  RunResult second = run_main({"-x", "fort.41", "999"});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(read_file("fort.41") + read_file("fort.42") + read_file("fort.43"), files);
+
+  // The log is the one this kit has always printed, to the bit.
+  EXPECT_EQ(first.out, read_file(KIT_EXPECTED_RUN_LOG));
+}
+
+struct FailureCase {
+  const char* name;
+  const char* blocked;        // a folder standing where this file must go
+  const char* expression;     // the check the message quotes
+  const char* source;
+  std::vector<const char*> created;
+  std::vector<const char*> absent;
+};
+
+TEST(MainRun, FileThatCannotBeCreatedEndsWithTheAssertion)
+{
+  const FailureCase cases[] = {
+      {"fort.41", "fort.41", "fout1", "main.cpp", {}, {"fort.42", "fort.43"}},
+      {"fort.42", "fort.42", "fout2", "main.cpp", {"fort.41"}, {"fort.43"}},
+      {"fort.43", "fort.43", "fout", "testcase_1.cpp", {"fort.41", "fort.42"}, {}},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    solver_test::ScratchFolder folder;
+    fs::create_directory(c.blocked);
+    RunResult run = run_main();
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(std::string("Assertion failed: ") + c.expression + ", file "
+                                                     + c.source + ", line \\d+\n")))
+        << run.err;
+    for (const char* name : c.created) {
+      EXPECT_TRUE(fs::is_regular_file(name)) << name;
+      EXPECT_EQ(fs::file_size(name), 0u) << name;
+    }
+    for (const char* name : c.absent)
+      EXPECT_FALSE(fs::exists(name)) << name;
+  }
+}
+
+TEST(MainRun, OutputThatCannotBeWrittenIsNotASuccess)
+{
+  {
+    SCOPED_TRACE("fort.41 on a full device");
+    solver_test::ScratchFolder folder;
+    fs::create_symlink("/dev/full", "fort.41");
+    RunResult run = run_main();
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(R"(Assertion failed: closed_cleanly\(fout1\), file main.cpp, line \d+\n)")))
+        << run.err;
+  }
+  {
+    SCOPED_TRACE("fort.43 on a full device");
+    solver_test::ScratchFolder folder;
+    fs::create_symlink("/dev/full", "fort.43");
+    RunResult run = run_main();
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(R"(Assertion failed: closed_cleanly\(fout\), file testcase_1.cpp, line \d+\n)")))
+        << run.err;
+  }
+  {
+    SCOPED_TRACE("standard output on a full device");
+    solver_test::ScratchFolder folder;
+    RunResult run = run_main({}, "/dev/full");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(R"(Assertion failed: flushed_cleanly\(stdout\), file main.cpp, line \d+\n)")))
+        << run.err;
+  }
+}
+
+}  // namespace

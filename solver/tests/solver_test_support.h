@@ -1,0 +1,110 @@
+// Shared pieces of the solver tests: a scratch folder to run in, the
+// program-wide arrays, and a direct solve of the tridiagonal system.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "solver/program_state.h"
+#include "solver/tridiagonal.h"
+
+namespace solver_test {
+
+// A fresh folder that the test runs in, removed afterwards.
+class ScratchFolder {
+public:
+  ScratchFolder()
+  {
+    std::string pattern = (std::filesystem::temp_directory_path() / "solver-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchFolder()
+  {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(path_);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+inline std::string read_file(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Splits text at CR LF; fails the test on a bare LF.
+inline std::vector<std::string> crlf_lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "text does not end in a line end";
+      break;
+    }
+    if (end == start || text[end - 1] != '\r') {
+      ADD_FAILURE() << "line without CR before its LF: " << text.substr(start, end - start);
+      lines.push_back(text.substr(start, end - start));
+    } else {
+      lines.push_back(text.substr(start, end - 1 - start));
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The thirteen program-wide arrays, zero-filled at capacity COL_DIM, for as
+// long as the fixture lives.
+class ProgramArrays {
+public:
+  ProgramArrays()
+  {
+    using namespace program;
+    vectors_.reserve(12);
+    A = rows_.data();
+    for (double** array : {&x, &b, &r, &v, &z, &u, &f, &r_hat, &sx, &work1, &work2}) {
+      vectors_.emplace_back(COL_DIM, 0.0);
+      *array = vectors_.back().data();
+    }
+    vectors_.emplace_back(3 * COL_DIM, 0.0);
+    wx = vectors_.back().data();
+  }
+
+private:
+  std::vector<tridiag_row> rows_ = std::vector<tridiag_row>(COL_DIM, tridiag_row{0.0, 0.0, 0.0});
+  std::vector<std::vector<double>> vectors_;
+};
+
+// Solves A y = rhs on entries 1..nx-1 with zero boundary values by
+// elimination in long double: the reference the iterations are held to.
+inline std::vector<long double> direct_solve(std::int32_t nx, const tridiag_row* A, const double* rhs)
+{
+  std::vector<long double> c(nx + 1), d(nx + 1), y(nx + 1, 0.0L);
+  for (std::int32_t i = 1; i < nx; ++i) {
+    long double lower = i > 1 ? A[i].lower : 0.0L;
+    long double pivot = A[i].diag - lower * (i > 1 ? c[i - 1] : 0.0L);
+    c[i] = A[i].upper / pivot;
+    d[i] = (rhs[i] - lower * (i > 1 ? d[i - 1] : 0.0L)) / pivot;
+  }
+  for (std::int32_t i = nx - 1; i >= 1; --i)
+    y[i] = d[i] - (i < nx - 1 ? c[i] * y[i + 1] : 0.0L);
+  return y;
+}
+
+}  // namespace solver_test
