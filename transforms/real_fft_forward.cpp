@@ -1,1 +1,553 @@
-// (written with the transform it holds)
+// Forward real FFT: the pass driver and the passes of radix 2, 3, 4, 5 and
+// of a general odd radix. Every formula is evaluated for the m sequences in
+// the innermost loop; each pass body is written once and instantiated for
+// m = 1 and for any m by inlining.
+#include <cmath>
+
+#include "transforms/real_fft.h"
+#include "transforms/real_fft_passes.h"
+
+using fft_view::idx;
+using fft_view::in_view;
+using fft_view::out_view;
+
+namespace {
+
+// Radix 2: a length-2 butterfly on each group, the second input slice
+// multiplied by the conjugate twiddle.
+FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                       const double* w1) {
+  const in_view A{a, mdim, D, D * L};
+  const out_view B{b, mdim, D, D * 2};
+  for (idx k = 1; k <= L; ++k) {
+    const double *a11 = A(1, k, 1), *a12 = A(1, k, 2);
+    double *b11 = B(1, 1, k), *bd2 = B(D, 2, k);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) {
+      bd2[s] = a11[s] - a12[s];
+      b11[s] = a11[s] + a12[s];
+    }
+  }
+  if (D >= 3) {
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        const double c1 = w1[i - 3], s1 = w1[i - 2];
+        const double *ar1 = A(i - 1, k, 1), *ai1 = A(i, k, 1);
+        const double *ar2 = A(i - 1, k, 2), *ai2 = A(i, k, 2);
+        double *bi1 = B(i, 1, k), *bic2 = B(ic, 2, k);
+        double *br1 = B(i - 1, 1, k), *brc2 = B(ic - 1, 2, k);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) {
+          const double dr2 = c1 * ar2[s] + s1 * ai2[s];
+          const double di2 = c1 * ai2[s] - s1 * ar2[s];
+          bi1[s] = ai1[s] + di2;
+          bic2[s] = di2 - ai1[s];
+          br1[s] = ar1[s] + dr2;
+          brc2[s] = ar1[s] - dr2;
+        }
+      }
+    }
+  }
+  if (D % 2 == 0) {
+    for (idx k = 1; k <= L; ++k) {
+      const double *ad1 = A(D, k, 1), *ad2 = A(D, k, 2);
+      double *b12 = B(1, 2, k), *bd1 = B(D, 1, k);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        b12[s] = -ad2[s];
+        bd1[s] = ad1[s];
+      }
+    }
+  }
+}
+
+FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                       const double* w1, const double* w2) {
+  const double arg = (2.0 * transform_pi()) / 3.0;
+  const double taur = std::cos(arg), taui = std::sin(arg);
+  const in_view A{a, mdim, D, D * L};
+  const out_view B{b, mdim, D, D * 3};
+  for (idx k = 1; k <= L; ++k) {
+    const double *a1 = A(1, k, 1), *a2 = A(1, k, 2), *a3 = A(1, k, 3);
+    double *b11 = B(1, 1, k), *b13 = B(1, 3, k), *bd2 = B(D, 2, k);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) {
+      const double cr2 = a2[s] + a3[s];
+      b11[s] = a1[s] + cr2;
+      b13[s] = taui * (a3[s] - a2[s]);
+      bd2[s] = a1[s] + taur * cr2;
+    }
+  }
+  if (D == 1) return;
+  for (idx k = 1; k <= L; ++k) {
+    for (idx i = 3; i <= D; i += 2) {
+      const idx ic = D + 2 - i;
+      const double c1 = w1[i - 3], s1 = w1[i - 2], c2 = w2[i - 3], s2 = w2[i - 2];
+      const double *ar1 = A(i - 1, k, 1), *ai1 = A(i, k, 1);
+      const double *ar2 = A(i - 1, k, 2), *ai2 = A(i, k, 2);
+      const double *ar3 = A(i - 1, k, 3), *ai3 = A(i, k, 3);
+      double *br1 = B(i - 1, 1, k), *bi1 = B(i, 1, k);
+      double *br3 = B(i - 1, 3, k), *brc2 = B(ic - 1, 2, k);
+      double *bi3 = B(i, 3, k), *bic2 = B(ic, 2, k);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        const double dr2 = c1 * ar2[s] + s1 * ai2[s];
+        const double di2 = c1 * ai2[s] - s1 * ar2[s];
+        const double dr3 = c2 * ar3[s] + s2 * ai3[s];
+        const double di3 = c2 * ai3[s] - s2 * ar3[s];
+        const double cr2 = dr2 + dr3;
+        const double ci2 = di2 + di3;
+        br1[s] = ar1[s] + cr2;
+        bi1[s] = ai1[s] + ci2;
+        const double tr2 = ar1[s] + taur * cr2;
+        const double ti2 = ai1[s] + taur * ci2;
+        const double tr3 = taui * (di2 - di3);
+        const double ti3 = taui * (dr3 - dr2);
+        br3[s] = tr2 + tr3;
+        brc2[s] = tr2 - tr3;
+        bi3[s] = ti2 + ti3;
+        bic2[s] = ti3 - ti2;
+      }
+    }
+  }
+}
+
+FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                       const double* w1, const double* w2, const double* w3) {
+  const double h = std::sqrt(2.0) / 2.0;
+  const in_view A{a, mdim, D, D * L};
+  const out_view B{b, mdim, D, D * 4};
+  for (idx k = 1; k <= L; ++k) {
+    const double *a1 = A(1, k, 1), *a2 = A(1, k, 2), *a3 = A(1, k, 3), *a4 = A(1, k, 4);
+    double *b11 = B(1, 1, k), *bd4 = B(D, 4, k), *bd2 = B(D, 2, k), *b13 = B(1, 3, k);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) {
+      const double tr1 = a2[s] + a4[s];
+      const double tr2 = a1[s] + a3[s];
+      b11[s] = tr1 + tr2;
+      bd4[s] = tr2 - tr1;
+      bd2[s] = a1[s] - a3[s];
+      b13[s] = a4[s] - a2[s];
+    }
+  }
+  if (D >= 3) {
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        const double c1 = w1[i - 3], s1 = w1[i - 2];
+        const double c2 = w2[i - 3], s2 = w2[i - 2];
+        const double c3 = w3[i - 3], s3 = w3[i - 2];
+        const double *ar1 = A(i - 1, k, 1), *ai1 = A(i, k, 1);
+        const double *ar2 = A(i - 1, k, 2), *ai2 = A(i, k, 2);
+        const double *ar3 = A(i - 1, k, 3), *ai3 = A(i, k, 3);
+        const double *ar4 = A(i - 1, k, 4), *ai4 = A(i, k, 4);
+        double *br1 = B(i - 1, 1, k), *brc4 = B(ic - 1, 4, k);
+        double *bi1 = B(i, 1, k), *bic4 = B(ic, 4, k);
+        double *br3 = B(i - 1, 3, k), *brc2 = B(ic - 1, 2, k);
+        double *bi3 = B(i, 3, k), *bic2 = B(ic, 2, k);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) {
+          const double dr2 = c1 * ar2[s] + s1 * ai2[s];
+          const double di2 = c1 * ai2[s] - s1 * ar2[s];
+          const double dr3 = c2 * ar3[s] + s2 * ai3[s];
+          const double di3 = c2 * ai3[s] - s2 * ar3[s];
+          const double dr4 = c3 * ar4[s] + s3 * ai4[s];
+          const double di4 = c3 * ai4[s] - s3 * ar4[s];
+          const double tr1 = dr2 + dr4;
+          const double tr4 = dr4 - dr2;
+          const double ti1 = di2 + di4;
+          const double ti4 = di2 - di4;
+          const double ti2 = ai1[s] + di3;
+          const double ti3 = ai1[s] - di3;
+          const double tr2 = ar1[s] + dr3;
+          const double tr3 = ar1[s] - dr3;
+          br1[s] = tr1 + tr2;
+          brc4[s] = tr2 - tr1;
+          bi1[s] = ti1 + ti2;
+          bic4[s] = ti1 - ti2;
+          br3[s] = ti4 + tr3;
+          brc2[s] = tr3 - ti4;
+          bi3[s] = tr4 + ti3;
+          bic2[s] = tr4 - ti3;
+        }
+      }
+    }
+  }
+  if (D % 2 == 0) {
+    for (idx k = 1; k <= L; ++k) {
+      const double *ad1 = A(D, k, 1), *ad2 = A(D, k, 2), *ad3 = A(D, k, 3),
+                   *ad4 = A(D, k, 4);
+      double *bd1 = B(D, 1, k), *bd3 = B(D, 3, k), *b12 = B(1, 2, k), *b14 = B(1, 4, k);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        const double ti1 = -h * (ad2[s] + ad4[s]);
+        const double tr1 = h * (ad2[s] - ad4[s]);
+        bd1[s] = tr1 + ad1[s];
+        bd3[s] = ad1[s] - tr1;
+        b12[s] = ti1 - ad3[s];
+        b14[s] = ti1 + ad3[s];
+      }
+    }
+  }
+}
+
+FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                       const double* w1, const double* w2, const double* w3,
+                       const double* w4) {
+  const double arg = (2.0 * transform_pi()) / 5.0;
+  const double tr11 = std::cos(arg), ti11 = std::sin(arg);
+  const double tr12 = std::cos(2.0 * arg), ti12 = std::sin(2.0 * arg);
+  const in_view A{a, mdim, D, D * L};
+  const out_view B{b, mdim, D, D * 5};
+  for (idx k = 1; k <= L; ++k) {
+    const double *a1 = A(1, k, 1), *a2 = A(1, k, 2), *a3 = A(1, k, 3), *a4 = A(1, k, 4),
+                 *a5 = A(1, k, 5);
+    double *b11 = B(1, 1, k), *bd2 = B(D, 2, k), *b13 = B(1, 3, k), *bd4 = B(D, 4, k),
+           *b15 = B(1, 5, k);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) {
+      const double cr2 = a5[s] + a2[s];
+      const double ci5 = a5[s] - a2[s];
+      const double cr3 = a4[s] + a3[s];
+      const double ci4 = a4[s] - a3[s];
+      b11[s] = a1[s] + cr2 + cr3;
+      bd2[s] = a1[s] + tr11 * cr2 + tr12 * cr3;
+      b13[s] = ti11 * ci5 + ti12 * ci4;
+      bd4[s] = a1[s] + tr12 * cr2 + tr11 * cr3;
+      b15[s] = ti12 * ci5 - ti11 * ci4;
+    }
+  }
+  if (D == 1) return;
+  for (idx k = 1; k <= L; ++k) {
+    for (idx i = 3; i <= D; i += 2) {
+      const idx ic = D + 2 - i;
+      const double c1 = w1[i - 3], s1 = w1[i - 2], c2 = w2[i - 3], s2 = w2[i - 2];
+      const double c3 = w3[i - 3], s3 = w3[i - 2], c4 = w4[i - 3], s4 = w4[i - 2];
+      const double *ar1 = A(i - 1, k, 1), *ai1 = A(i, k, 1);
+      const double *ar2 = A(i - 1, k, 2), *ai2 = A(i, k, 2);
+      const double *ar3 = A(i - 1, k, 3), *ai3 = A(i, k, 3);
+      const double *ar4 = A(i - 1, k, 4), *ai4 = A(i, k, 4);
+      const double *ar5 = A(i - 1, k, 5), *ai5 = A(i, k, 5);
+      double *br1 = B(i - 1, 1, k), *bi1 = B(i, 1, k);
+      double *br3 = B(i - 1, 3, k), *brc2 = B(ic - 1, 2, k);
+      double *bi3 = B(i, 3, k), *bic2 = B(ic, 2, k);
+      double *br5 = B(i - 1, 5, k), *brc4 = B(ic - 1, 4, k);
+      double *bi5 = B(i, 5, k), *bic4 = B(ic, 4, k);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        const double dr2 = c1 * ar2[s] + s1 * ai2[s];
+        const double di2 = c1 * ai2[s] - s1 * ar2[s];
+        const double dr3 = c2 * ar3[s] + s2 * ai3[s];
+        const double di3 = c2 * ai3[s] - s2 * ar3[s];
+        const double dr4 = c3 * ar4[s] + s3 * ai4[s];
+        const double di4 = c3 * ai4[s] - s3 * ar4[s];
+        const double dr5 = c4 * ar5[s] + s4 * ai5[s];
+        const double di5 = c4 * ai5[s] - s4 * ar5[s];
+        const double cr2 = dr2 + dr5;
+        const double ci5 = dr5 - dr2;
+        const double cr5 = di2 - di5;
+        const double ci2 = di2 + di5;
+        const double cr3 = dr3 + dr4;
+        const double ci4 = dr4 - dr3;
+        const double cr4 = di3 - di4;
+        const double ci3 = di3 + di4;
+        br1[s] = ar1[s] + cr2 + cr3;
+        bi1[s] = ai1[s] + ci2 + ci3;
+        const double tr2 = ar1[s] + tr11 * cr2 + tr12 * cr3;
+        const double ti2 = ai1[s] + tr11 * ci2 + tr12 * ci3;
+        const double tr3 = ar1[s] + tr12 * cr2 + tr11 * cr3;
+        const double ti3 = ai1[s] + tr12 * ci2 + tr11 * ci3;
+        const double tr5 = ti11 * cr5 + ti12 * cr4;
+        const double ti5 = ti11 * ci5 + ti12 * ci4;
+        const double tr4 = ti12 * cr5 - ti11 * cr4;
+        const double ti4 = ti12 * ci5 - ti11 * ci4;
+        br3[s] = tr2 + tr5;
+        brc2[s] = tr2 - tr5;
+        bi3[s] = ti2 + ti5;
+        bic2[s] = ti5 - ti2;
+        br5[s] = tr3 + tr4;
+        brc4[s] = tr3 - tr4;
+        bi5[s] = ti3 + ti4;
+        bic4[s] = ti4 - ti3;
+      }
+    }
+  }
+}
+
+// General odd radix p: twiddle the input slices, fold slice j with its
+// partner jc = p + 2 - j into sums and differences, form the p-point DFT of
+// each (i, k) from rotations of the angle 2pi/p, and unfold into the packed
+// output shape.
+FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, double* second, idx mdim,
+                        const double* w) {
+  const double arg = (2.0 * transform_pi()) / static_cast<double>(p);
+  const double dcp = std::cos(arg), dsp = std::sin(arg);
+  const idx I = D * L;
+  const idx ipph = (p + 1) / 2;
+  const out_view CC{first, mdim, D, D * p};   // output shape (i, j, k)
+  const out_view C1{first, mdim, D, D * L};   // input shape (i, k, j)
+  const out_view C2{first, mdim, I, 0};       // (t, j), t = i + D(k-1)
+  const out_view CH{second, mdim, D, D * L};  // input shape (i, k, j)
+  const out_view CH2{second, mdim, I, 0};     // (t, j)
+
+  // Step 1: bring the input into second, twiddled, and fold its slices.
+  if (D == 1) {
+    for (idx t = 1; t <= I; ++t) {
+      double* c = C2(t, 1, 1);
+      const double* h = CH2(t, 1, 1);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) c[s] = h[s];
+    }
+  } else {
+    for (idx t = 1; t <= I; ++t) {
+      double* h = CH2(t, 1, 1);
+      const double* c = C2(t, 1, 1);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) h[s] = c[s];
+    }
+    for (idx j = 2; j <= p; ++j) {
+      for (idx k = 1; k <= L; ++k) {
+        double* h = CH(1, k, j);
+        const double* c = C1(1, k, j);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) h[s] = c[s];
+      }
+    }
+    // The twiddled pair (dr_j, di_j) of slice j.
+    for (idx j = 2; j <= p; ++j) {
+      const double* wq = w + (j - 2) * D;
+      for (idx k = 1; k <= L; ++k) {
+        for (idx i = 3; i <= D; i += 2) {
+          const double cq = wq[i - 3], sq = wq[i - 2];
+          const double *cr = C1(i - 1, k, j), *ci = C1(i, k, j);
+          double *hr = CH(i - 1, k, j), *hi = CH(i, k, j);
+          FFT_EACH_SEQUENCE
+          for (idx s = 0; s < m; ++s) {
+            hr[s] = cq * cr[s] + sq * ci[s];
+            hi[s] = cq * ci[s] - sq * cr[s];
+          }
+        }
+      }
+    }
+    for (idx j = 2; j <= ipph; ++j) {
+      const idx jc = p + 2 - j;
+      for (idx k = 1; k <= L; ++k) {
+        for (idx i = 3; i <= D; i += 2) {
+          const double *hrj = CH(i - 1, k, j), *hrc = CH(i - 1, k, jc);
+          const double *hij = CH(i, k, j), *hic = CH(i, k, jc);
+          double *crj = C1(i - 1, k, j), *crc = C1(i - 1, k, jc);
+          double *cij = C1(i, k, j), *cic = C1(i, k, jc);
+          FFT_EACH_SEQUENCE
+          for (idx s = 0; s < m; ++s) {
+            crj[s] = hrj[s] + hrc[s];
+            crc[s] = hij[s] - hic[s];
+            cij[s] = hij[s] + hic[s];
+            cic[s] = hrc[s] - hrj[s];
+          }
+        }
+      }
+    }
+  }
+
+  // Step 2: fold the first element of every slice.
+  for (idx j = 2; j <= ipph; ++j) {
+    const idx jc = p + 2 - j;
+    for (idx k = 1; k <= L; ++k) {
+      const double *hj = CH(1, k, j), *hc = CH(1, k, jc);
+      double *cj = C1(1, k, j), *cc = C1(1, k, jc);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        cj[s] = hj[s] + hc[s];
+        cc[s] = hc[s] - hj[s];
+      }
+    }
+  }
+
+  // Step 3: the p-point DFT; (ar1, ai1) is the rotation by l - 1 steps of
+  // 2pi/p, (ar2, ai2) its powers.
+  double ar1 = 1.0, ai1 = 0.0;
+  for (idx l = 2; l <= ipph; ++l) {
+    const idx lc = p + 2 - l;
+    const double ar1h = dcp * ar1 - dsp * ai1;
+    ai1 = dcp * ai1 + dsp * ar1;
+    ar1 = ar1h;
+    for (idx t = 1; t <= I; ++t) {
+      double *hl = CH2(t, l, 1), *hlc = CH2(t, lc, 1);
+      const double *c1 = C2(t, 1, 1), *c2 = C2(t, 2, 1), *cp = C2(t, p, 1);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        hl[s] = c1[s] + ar1 * c2[s];
+        hlc[s] = ai1 * cp[s];
+      }
+    }
+    const double dc2 = ar1, ds2 = ai1;
+    double ar2 = ar1, ai2 = ai1;
+    for (idx j = 3; j <= ipph; ++j) {
+      const idx jc = p + 2 - j;
+      const double ar2h = dc2 * ar2 - ds2 * ai2;
+      ai2 = dc2 * ai2 + ds2 * ar2;
+      ar2 = ar2h;
+      for (idx t = 1; t <= I; ++t) {
+        double *hl = CH2(t, l, 1), *hlc = CH2(t, lc, 1);
+        const double *cj = C2(t, j, 1), *cjc = C2(t, jc, 1);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) {
+          hl[s] = hl[s] + ar2 * cj[s];
+          hlc[s] = hlc[s] + ai2 * cjc[s];
+        }
+      }
+    }
+  }
+
+  // Step 4: the zero-frequency term.
+  for (idx j = 2; j <= ipph; ++j) {
+    for (idx t = 1; t <= I; ++t) {
+      double* h1 = CH2(t, 1, 1);
+      const double* cj = C2(t, j, 1);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) h1[s] = h1[s] + cj[s];
+    }
+  }
+
+  // Steps 5 to 7: unfold into the packed output shape in first.
+  for (idx k = 1; k <= L; ++k) {
+    for (idx i = 1; i <= D; ++i) {
+      double* c = CC(i, 1, k);
+      const double* h = CH(i, k, 1);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) c[s] = h[s];
+    }
+  }
+  for (idx j = 2; j <= ipph; ++j) {
+    const idx jc = p + 2 - j;
+    for (idx k = 1; k <= L; ++k) {
+      double *cd = CC(D, 2 * j - 2, k), *c1 = CC(1, 2 * j - 1, k);
+      const double *hj = CH(1, k, j), *hc = CH(1, k, jc);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        cd[s] = hj[s];
+        c1[s] = hc[s];
+      }
+    }
+  }
+  if (D == 1) return;
+  for (idx j = 2; j <= ipph; ++j) {
+    const idx jc = p + 2 - j;
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        const double *hrj = CH(i - 1, k, j), *hrc = CH(i - 1, k, jc);
+        const double *hij = CH(i, k, j), *hic = CH(i, k, jc);
+        double *cr = CC(i - 1, 2 * j - 1, k), *crc = CC(ic - 1, 2 * j - 2, k);
+        double *ci = CC(i, 2 * j - 1, k), *cic = CC(ic, 2 * j - 2, k);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) {
+          cr[s] = hrj[s] + hrc[s];
+          crc[s] = hrj[s] - hrc[s];
+          ci[s] = hij[s] + hic[s];
+          cic[s] = hic[s] - hij[s];
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                         double* B, std::int32_t mdim, const double* w1) {
+  if (m == 1)
+    radix2(1, D, L, A, B, mdim, w1);
+  else if (m > 1)
+    radix2(m, D, L, A, B, mdim, w1);
+}
+
+void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                         double* B, std::int32_t mdim, const double* w1, const double* w2) {
+  if (m == 1)
+    radix3(1, D, L, A, B, mdim, w1, w2);
+  else if (m > 1)
+    radix3(m, D, L, A, B, mdim, w1, w2);
+}
+
+void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                         double* B, std::int32_t mdim, const double* w1, const double* w2,
+                         const double* w3) {
+  if (m == 1)
+    radix4(1, D, L, A, B, mdim, w1, w2, w3);
+  else if (m > 1)
+    radix4(m, D, L, A, B, mdim, w1, w2, w3);
+}
+
+void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                         double* B, std::int32_t mdim, const double* w1, const double* w2,
+                         const double* w3, const double* w4) {
+  if (m == 1)
+    radix5(1, D, L, A, B, mdim, w1, w2, w3, w4);
+  else if (m > 1)
+    radix5(m, D, L, A, B, mdim, w1, w2, w3, w4);
+}
+
+void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
+                          double* first, double* second, std::int32_t mdim, const double* w) {
+  if (m == 1)
+    general(1, D, p, L, first, second, mdim, w);
+  else if (m > 1)
+    general(m, D, p, L, first, second, mdim, w);
+}
+
+void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                             std::int32_t mdim, const double* twiddles, const double* record) {
+  if (m <= 0 || n <= 1) return;
+  const std::int32_t nf = static_cast<std::int32_t>(record[1]);
+  double* current = data;
+  double* other = scratch;
+  std::int32_t l2 = n;
+  std::int32_t iw = n;
+  for (std::int32_t kf = nf; kf >= 1; --kf) {
+    const std::int32_t p = static_cast<std::int32_t>(record[1 + kf]);
+    const std::int32_t L = l2 / p;
+    const std::int32_t D = n / l2;
+    iw -= (p - 1) * D;
+    // Twiddle vector w_q starts at position iw + (q-1)D.
+    const auto w = [&](std::int32_t q) { return twiddles + (iw - 1) + (q - 1) * D; };
+    bool swap = true;
+    switch (p) {
+      case 4: forward_pass_radix4(m, D, L, current, other, mdim, w(1), w(2), w(3)); break;
+      case 2: forward_pass_radix2(m, D, L, current, other, mdim, w(1)); break;
+      case 3: forward_pass_radix3(m, D, L, current, other, mdim, w(1), w(2)); break;
+      case 5:
+        forward_pass_radix5(m, D, L, current, other, mdim, w(1), w(2), w(3), w(4));
+        break;
+      default:
+        if (D > 1) {
+          forward_pass_general(m, D, p, L, current, other, mdim, w(1));
+          swap = false;
+        } else {
+          forward_pass_general(m, D, p, L, other, current, mdim, w(1));
+        }
+    }
+    if (swap) {
+      double* const t = current;
+      current = other;
+      other = t;
+    }
+    l2 = L;
+  }
+
+  const double scale = std::sqrt(1.0 / n);
+  const idx md = mdim;
+  for (idx j = 0; j < n; ++j) {
+    const double* c = current + md * j;
+    double* d = data + md * j;
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) d[s] = scale * c[s];
+  }
+}
+
+void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                      std::int32_t mdim, const double* table) {
+  if (m <= 0 || n <= 1) return;
+  real_fft_forward_passes(m, n, data, scratch, mdim, table, table + n);
+}

@@ -1,1 +1,66 @@
-// (written with the transform it holds)
+// Set-up of the real FFT: the factor list of n and the twiddle factors.
+#include "transforms/real_fft.h"
+
+#include <cmath>
+
+double transform_pi() { return 3.14159265358979; }
+
+void real_fft_init(std::int32_t n, double* table) {
+  // Length 1 needs no table; shorter lengths have no factorisation.
+  if (n < 2) return;
+  real_fft_tables(n, table, table + n);
+}
+
+void real_fft_tables(std::int32_t n, double* twiddles, double* record) {
+  // record[0] = n, record[1] = nf, record[1 + k] = f_k.
+  double* const f = record + 1;
+
+  // Trial division by 4, 2, 3, 5, 7, 9, ...: all 4s first, then at most one
+  // 2, which moves to the front, then the odd factors in increasing order.
+  std::int32_t remaining = n;
+  std::int32_t nf = 0;
+  std::int32_t divisor = 0;
+  for (std::int32_t j = 1; remaining > 1; ++j) {
+    if (j <= 4) {
+      const std::int32_t first_divisors[4] = {4, 2, 3, 5};
+      divisor = first_divisors[j - 1];
+    } else {
+      divisor += 2;
+    }
+    while (remaining > 1 && remaining % divisor == 0) {
+      ++nf;
+      f[nf] = divisor;
+      remaining /= divisor;
+      if (divisor == 2 && nf != 1) {
+        for (std::int32_t q = nf; q >= 2; --q) f[q] = f[q - 1];
+        f[1] = 2;
+      }
+    }
+  }
+  record[0] = n;
+  record[1] = nf;
+
+  // Factor f_k (k < nf) owns f_k - 1 sub-blocks of D_k positions; sub-block
+  // q holds cos and sin of u * q * L_k * 2pi/n at positions 2u-1 and 2u for
+  // u = 1 .. (D_k - 1)/2. Each angle is rounded as built: h, then a, then
+  // theta, every step a double.
+  const double h = (2.0 * transform_pi()) / n;
+  std::int32_t o = 0;
+  std::int32_t L = 1;
+  for (std::int32_t k = 1; k <= nf - 1; ++k) {
+    const std::int32_t p = static_cast<std::int32_t>(f[k]);
+    const std::int32_t D = n / (L * p);
+    for (std::int32_t q = 1; q <= p - 1; ++q) {
+      const double a = static_cast<double>(q * L) * h;
+      double counter = 0.0;
+      for (std::int32_t u = 1; u <= (D - 1) / 2; ++u) {
+        counter += 1.0;
+        const double theta = counter * a;
+        twiddles[o + 2 * u - 2] = std::cos(theta);
+        twiddles[o + 2 * u - 1] = std::sin(theta);
+      }
+      o += D;
+    }
+    L *= p;
+  }
+}

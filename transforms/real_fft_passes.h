@@ -1,0 +1,113 @@
+// The passes of the mixed-radix real FFT and the two pass drivers, for the
+// transforms in real_fft.h and for the tests that check a pass on its own.
+//
+// A pass of radix p works on n = D * L * p elements per sequence: L groups
+// (the product of the factors before p), each of inner length D (the
+// product of the factors after p). Twiddle vectors w_1..w_(p-1) hold D
+// doubles each; for odd i >= 3, w_q(i-2) and w_q(i-1) are the cosine and
+// sine of the angle of inner index i.
+//
+// Forward passes read A(i,k,j) = element i + D(k-1) + DL(j-1) and write
+// B(i,j,k) = element i + D(j-1) + Dp(k-1) of every sequence; backward passes
+// read the second shape and write the first. All arrays use the
+// multi-sequence storage of real_fft.h; only rows 1..m are touched, and
+// m <= 0 touches nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Runs one forward pass per factor, last factor first, alternating between
+// data and scratch, then writes the result times 1/sqrt(n) into data.
+// twiddles is table position 1, record is table position n+1 (n, nf, f_1..).
+void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                             std::int32_t mdim, const double* twiddles, const double* record);
+
+// Runs one backward pass per factor, first factor first; otherwise as above.
+void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                              std::int32_t mdim, const double* twiddles, const double* record);
+
+// Forward passes of radix 2, 3, 4 and 5: read all of A, write all of B.
+// D is odd for radix 3 and 5.
+void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                         double* B, std::int32_t mdim, const double* w1);
+void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                         double* B, std::int32_t mdim, const double* w1, const double* w2);
+void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                         double* B, std::int32_t mdim, const double* w1, const double* w2,
+                         const double* w3);
+void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                         double* B, std::int32_t mdim, const double* w1, const double* w2,
+                         const double* w3, const double* w4);
+
+// Forward pass of odd radix p >= 7 (D odd); w is the factor's twiddle block,
+// w_q(t) = w[(q-1)D + t - 1]. The result is always left in first; the input
+// is taken from first when D > 1 (second is scratch) and from second when
+// D = 1.
+void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
+                          double* first, double* second, std::int32_t mdim, const double* w);
+
+// Backward passes of radix 2, 3, 4 and 5: read all of A, write all of B.
+// Forward then backward with the same D, L and twiddles gives p times the
+// input.
+void backward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1);
+void backward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2);
+void backward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2,
+                          const double* w3);
+void backward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2,
+                          const double* w3, const double* w4);
+
+// Backward pass of odd radix p >= 7 (D odd). The input is always read from
+// first; the result is left in first when D > 1 (second is scratch) and in
+// second when D = 1.
+void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
+                           double* first, double* second, std::int32_t mdim, const double* w);
+
+namespace fft_view {
+
+using idx = std::ptrdiff_t;
+
+// A three-index view of the multi-sequence storage: (a, b, c), each counted
+// from 1, names element a + D(b-1) + E(c-1). The pointer returned is that
+// element of sequence 1; sequence s + 1 lies s doubles further on, so the
+// loops over sequences run over [0, m) from it.
+struct in_view {
+  const double* x;
+  idx mdim, D, E;
+  const double* operator()(idx a, idx b, idx c) const {
+    return x + mdim * ((a - 1) + D * (b - 1) + E * (c - 1));
+  }
+};
+
+struct out_view {
+  double* x;
+  idx mdim, D, E;
+  double* operator()(idx a, idx b, idx c) const {
+    return x + mdim * ((a - 1) + D * (b - 1) + E * (c - 1));
+  }
+};
+
+}  // namespace fft_view
+
+// The sequences of one formula are independent of each other, so the loop
+// over them carries no dependence and may run on vector registers.
+#if defined(__clang__)
+#define FFT_EACH_SEQUENCE _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define FFT_EACH_SEQUENCE _Pragma("GCC ivdep")
+#else
+#define FFT_EACH_SEQUENCE
+#endif
+
+// Pass bodies are written once for any m and inlined into a copy for m = 1,
+// where the loop over sequences disappears; both copies do the same
+// operations in the same order.
+#if defined(__GNUC__)
+#define FFT_INLINE inline __attribute__((always_inline))
+#else
+#define FFT_INLINE inline
+#endif
