@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "solver_test_support.h"
 
 namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 using solver_test::crlf_lines;
 
@@ -82,7 +85,7 @@ TEST_F(CgSolve, ResidualEqualToEpsDoesNotStop)
   make_problem(64);
   EXPECT_EQ(solve(2, rho, 0.0), 2);  // ran to the limit
   make_problem(64);
-  EXPECT_EQ(solve(2, std::nextafter(rho, 1.0), 0.0), 1);  // converged at k = 1
+  EXPECT_EQ(solve(2, std::nextafter(rho, kInfinity), 0.0), 1);  // converged at k = 1
   EXPECT_EQ(crlf_lines(printed).size(), 1u);
 }
 

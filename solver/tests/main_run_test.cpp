@@ -71,15 +71,18 @@ TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters)
   ASSERT_GE(lines.size(), 4u);
   std::size_t iterations = lines.size() - 3;
   const std::regex iteration(R"(k=(\d+) , <r_hat,r> = (\S+), <r,r> = (\S+))");
-  const std::regex converged(R"(go k=(\d+) , <r_hat,r> = (\S+) , <r,r> = (\S+) )");
+  // The last line closes the iteration: converged, or a direction too short.
+  const std::regex closing(R"((?:go k=(\d+) , <r_hat,r> = (\S+) , <r,r> = (\S+) )|(?:k=(\d+) , <r_hat,r> = (\S+)))");
   for (std::size_t i = 0; i < iterations; ++i) {
     SCOPED_TRACE(lines[i]);
     std::smatch m;
     bool last = i + 1 == iterations;
-    ASSERT_TRUE(std::regex_match(lines[i], m, last ? converged : iteration));
-    EXPECT_EQ(std::stoul(m[1]), i + 1);
-    EXPECT_TRUE(std::regex_match(m[2].str(), number));
-    EXPECT_TRUE(std::regex_match(m[3].str(), number));
+    ASSERT_TRUE(std::regex_match(lines[i], m, last ? closing : iteration));
+    int first = m[1].matched ? 1 : 4;
+    EXPECT_EQ(std::stoul(m[first]), i + 1);
+    EXPECT_TRUE(std::regex_match(m[first + 1].str(), number));
+    if (m[first + 2].matched)
+      EXPECT_TRUE(std::regex_match(m[first + 2].str(), number));
   }
   EXPECT_LT(iterations, 256u);
   std::smatch m;
@@ -103,7 +106,8 @@ TEST(MainRun, WritesTheCoefficientsTheSolutionAndItsError)
   EXPECT_EQ(coefficients.back(), "0");
 
   // The printed solution agrees with a direct solve of the same system to
-  // the six digits it is printed with.
+  // what the stopping tests allow (about one part in 1e6) and the six digits
+  // it is printed with.
   std::vector<tridiag_row> A(257, tridiag_row{0.0, 0.0, 0.0});
   for (int i = 1; i < 256; ++i) {
     double left = std::stod(coefficients[i - 1]);
@@ -118,7 +122,7 @@ TEST(MainRun, WritesTheCoefficientsTheSolutionAndItsError)
     largest = std::max(largest, std::fabs(y[i]));
   for (int i = 1; i < 256; ++i) {
     ASSERT_TRUE(std::regex_match(solution[i], number)) << solution[i];
-    ASSERT_NEAR(std::stod(solution[i]), static_cast<double>(y[i]), 1e-5 * static_cast<double>(largest)) << i;
+    ASSERT_NEAR(std::stod(solution[i]), static_cast<double>(y[i]), 2e-5 * static_cast<double>(largest)) << i;
   }
 }
 

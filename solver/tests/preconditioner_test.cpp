@@ -64,8 +64,10 @@ TEST_F(Preconditioner, DividesEachEigenvectorByItsEigenvalue)
     std::vector<double> w = eigenvector(j);
     std::vector<double> expected = w;
     apply_preconditioner(w.data(), nx);
+    // The rounding of the two transforms leaves noise of a few 1e-16 on the
+    // other eigenvectors, divided by eigenvalues as small as |sx[1]| ~ 10.
     for (std::int32_t i = 1; i < nx; ++i)
-      ASSERT_NEAR(w[i], expected[i] / program::sx[j], 1e-12 / std::fabs(program::sx[j])) << "entry " << i;
+      ASSERT_NEAR(w[i], expected[i] / program::sx[j], 1e-14) << "entry " << i;
   }
 }
 
