@@ -1,1 +1,522 @@
-// (written with the transform it holds)
+// Backward real FFT: the pass driver and the passes of radix 2, 3, 4, 5 and
+// of a general odd radix. Each pass undoes its forward twin up to the factor
+// p, multiplying by the twiddle factor where the forward pass multiplies by
+// its conjugate. As in the forward file, the m sequences form the innermost
+// loop and each pass body is instantiated for m = 1 and for any m.
+#include <cmath>
+
+#include "transforms/real_fft.h"
+#include "transforms/real_fft_passes.h"
+
+using fft_view::idx;
+using fft_view::in_view;
+using fft_view::out_view;
+
+namespace {
+
+// Slice j receives (dr, di): the pair rotated by the twiddle (c, s).
+FFT_INLINE void receive(double* br, double* bi, double c, double s, double dr, double di) {
+  *br = c * dr - s * di;
+  *bi = c * di + s * dr;
+}
+
+FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                       const double* w1) {
+  const in_view A{a, mdim, D, D * 2};
+  const out_view B{b, mdim, D, D * L};
+  for (idx k = 1; k <= L; ++k) {
+    const double *a11 = A(1, 1, k), *ad2 = A(D, 2, k);
+    double *b11 = B(1, k, 1), *b12 = B(1, k, 2);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) {
+      b11[s] = a11[s] + ad2[s];
+      b12[s] = a11[s] - ad2[s];
+    }
+  }
+  if (D >= 3) {
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        const double c1 = w1[i - 3], s1 = w1[i - 2];
+        const double *ar1 = A(i - 1, 1, k), *ai1 = A(i, 1, k);
+        const double *arc2 = A(ic - 1, 2, k), *aic2 = A(ic, 2, k);
+        double *br1 = B(i - 1, k, 1), *bi1 = B(i, k, 1);
+        double *br2 = B(i - 1, k, 2), *bi2 = B(i, k, 2);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) {
+          br1[s] = ar1[s] + arc2[s];
+          const double tr2 = ar1[s] - arc2[s];
+          bi1[s] = ai1[s] - aic2[s];
+          const double ti2 = ai1[s] + aic2[s];
+          receive(br2 + s, bi2 + s, c1, s1, tr2, ti2);
+        }
+      }
+    }
+  }
+  if (D % 2 == 0) {
+    for (idx k = 1; k <= L; ++k) {
+      const double *ad1 = A(D, 1, k), *a12 = A(1, 2, k);
+      double *bd1 = B(D, k, 1), *bd2 = B(D, k, 2);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        bd1[s] = ad1[s] + ad1[s];
+        bd2[s] = -(a12[s] + a12[s]);
+      }
+    }
+  }
+}
+
+FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                       const double* w1, const double* w2) {
+  const double arg = (2.0 * transform_pi()) / 3.0;
+  const double taur = std::cos(arg), taui = std::sin(arg);
+  const in_view A{a, mdim, D, D * 3};
+  const out_view B{b, mdim, D, D * L};
+  for (idx k = 1; k <= L; ++k) {
+    const double *a11 = A(1, 1, k), *ad2 = A(D, 2, k), *a13 = A(1, 3, k);
+    double *b1 = B(1, k, 1), *b2 = B(1, k, 2), *b3 = B(1, k, 3);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) {
+      const double tr2 = ad2[s] + ad2[s];
+      const double cr2 = a11[s] + taur * tr2;
+      b1[s] = a11[s] + tr2;
+      const double ci3 = taui * (a13[s] + a13[s]);
+      b2[s] = cr2 - ci3;
+      b3[s] = cr2 + ci3;
+    }
+  }
+  if (D == 1) return;
+  for (idx k = 1; k <= L; ++k) {
+    for (idx i = 3; i <= D; i += 2) {
+      const idx ic = D + 2 - i;
+      const double c1 = w1[i - 3], s1 = w1[i - 2], c2 = w2[i - 3], s2 = w2[i - 2];
+      const double *ar1 = A(i - 1, 1, k), *ai1 = A(i, 1, k);
+      const double *ar3 = A(i - 1, 3, k), *ai3 = A(i, 3, k);
+      const double *arc2 = A(ic - 1, 2, k), *aic2 = A(ic, 2, k);
+      double *br1 = B(i - 1, k, 1), *bi1 = B(i, k, 1);
+      double *br2 = B(i - 1, k, 2), *bi2 = B(i, k, 2);
+      double *br3 = B(i - 1, k, 3), *bi3 = B(i, k, 3);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        const double tr2 = ar3[s] + arc2[s];
+        const double cr2 = ar1[s] + taur * tr2;
+        br1[s] = ar1[s] + tr2;
+        const double ti2 = ai3[s] - aic2[s];
+        const double ci2 = ai1[s] + taur * ti2;
+        bi1[s] = ai1[s] + ti2;
+        const double cr3 = taui * (ar3[s] - arc2[s]);
+        const double ci3 = taui * (ai3[s] + aic2[s]);
+        receive(br2 + s, bi2 + s, c1, s1, cr2 - ci3, ci2 + cr3);
+        receive(br3 + s, bi3 + s, c2, s2, cr2 + ci3, ci2 - cr3);
+      }
+    }
+  }
+}
+
+FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                       const double* w1, const double* w2, const double* w3) {
+  const double r2 = std::sqrt(2.0);
+  const in_view A{a, mdim, D, D * 4};
+  const out_view B{b, mdim, D, D * L};
+  for (idx k = 1; k <= L; ++k) {
+    const double *a11 = A(1, 1, k), *ad4 = A(D, 4, k), *ad2 = A(D, 2, k), *a13 = A(1, 3, k);
+    double *b1 = B(1, k, 1), *b2 = B(1, k, 2), *b3 = B(1, k, 3), *b4 = B(1, k, 4);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) {
+      const double tr1 = a11[s] - ad4[s];
+      const double tr2 = a11[s] + ad4[s];
+      const double tr3 = ad2[s] + ad2[s];
+      const double tr4 = a13[s] + a13[s];
+      b1[s] = tr2 + tr3;
+      b2[s] = tr1 - tr4;
+      b3[s] = tr2 - tr3;
+      b4[s] = tr1 + tr4;
+    }
+  }
+  if (D >= 3) {
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        const double c1 = w1[i - 3], s1 = w1[i - 2];
+        const double c2 = w2[i - 3], s2 = w2[i - 2];
+        const double c3 = w3[i - 3], s3 = w3[i - 2];
+        const double *ar1 = A(i - 1, 1, k), *ai1 = A(i, 1, k);
+        const double *ar3 = A(i - 1, 3, k), *ai3 = A(i, 3, k);
+        const double *arc2 = A(ic - 1, 2, k), *aic2 = A(ic, 2, k);
+        const double *arc4 = A(ic - 1, 4, k), *aic4 = A(ic, 4, k);
+        double *br1 = B(i - 1, k, 1), *bi1 = B(i, k, 1);
+        double *br2 = B(i - 1, k, 2), *bi2 = B(i, k, 2);
+        double *br3 = B(i - 1, k, 3), *bi3 = B(i, k, 3);
+        double *br4 = B(i - 1, k, 4), *bi4 = B(i, k, 4);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) {
+          const double ti1 = ai1[s] + aic4[s];
+          const double ti2 = ai1[s] - aic4[s];
+          const double ti3 = ai3[s] - aic2[s];
+          const double tr4 = ai3[s] + aic2[s];
+          const double tr1 = ar1[s] - arc4[s];
+          const double tr2 = ar1[s] + arc4[s];
+          const double ti4 = ar3[s] - arc2[s];
+          const double tr3 = ar3[s] + arc2[s];
+          br1[s] = tr2 + tr3;
+          bi1[s] = ti2 + ti3;
+          receive(br2 + s, bi2 + s, c1, s1, tr1 - tr4, ti1 + ti4);
+          receive(br3 + s, bi3 + s, c2, s2, tr2 - tr3, ti2 - ti3);
+          receive(br4 + s, bi4 + s, c3, s3, tr1 + tr4, ti1 - ti4);
+        }
+      }
+    }
+  }
+  if (D % 2 == 0) {
+    for (idx k = 1; k <= L; ++k) {
+      const double *a12 = A(1, 2, k), *a14 = A(1, 4, k), *ad1 = A(D, 1, k), *ad3 = A(D, 3, k);
+      double *b1 = B(D, k, 1), *b2 = B(D, k, 2), *b3 = B(D, k, 3), *b4 = B(D, k, 4);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        const double ti1 = a12[s] + a14[s];
+        const double ti2 = a14[s] - a12[s];
+        const double tr1 = ad1[s] - ad3[s];
+        const double tr2 = ad1[s] + ad3[s];
+        b1[s] = tr2 + tr2;
+        b2[s] = r2 * (tr1 - ti1);
+        b3[s] = ti2 + ti2;
+        b4[s] = -r2 * (tr1 + ti1);
+      }
+    }
+  }
+}
+
+FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                       const double* w1, const double* w2, const double* w3,
+                       const double* w4) {
+  const double arg = (2.0 * transform_pi()) / 5.0;
+  const double tr11 = std::cos(arg), ti11 = std::sin(arg);
+  const double tr12 = std::cos(2.0 * arg), ti12 = std::sin(2.0 * arg);
+  const in_view A{a, mdim, D, D * 5};
+  const out_view B{b, mdim, D, D * L};
+  for (idx k = 1; k <= L; ++k) {
+    const double *a11 = A(1, 1, k), *a13 = A(1, 3, k), *a15 = A(1, 5, k), *ad2 = A(D, 2, k),
+                 *ad4 = A(D, 4, k);
+    double *b1 = B(1, k, 1), *b2 = B(1, k, 2), *b3 = B(1, k, 3), *b4 = B(1, k, 4),
+           *b5 = B(1, k, 5);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) {
+      const double ti5 = a13[s] + a13[s];
+      const double ti4 = a15[s] + a15[s];
+      const double tr2 = ad2[s] + ad2[s];
+      const double tr3 = ad4[s] + ad4[s];
+      b1[s] = a11[s] + tr2 + tr3;
+      const double cr2 = a11[s] + tr11 * tr2 + tr12 * tr3;
+      const double cr3 = a11[s] + tr12 * tr2 + tr11 * tr3;
+      const double ci5 = ti11 * ti5 + ti12 * ti4;
+      const double ci4 = ti12 * ti5 - ti11 * ti4;
+      b2[s] = cr2 - ci5;
+      b3[s] = cr3 - ci4;
+      b4[s] = cr3 + ci4;
+      b5[s] = cr2 + ci5;
+    }
+  }
+  if (D == 1) return;
+  for (idx k = 1; k <= L; ++k) {
+    for (idx i = 3; i <= D; i += 2) {
+      const idx ic = D + 2 - i;
+      const double c1 = w1[i - 3], s1 = w1[i - 2], c2 = w2[i - 3], s2 = w2[i - 2];
+      const double c3 = w3[i - 3], s3 = w3[i - 2], c4 = w4[i - 3], s4 = w4[i - 2];
+      const double *ar1 = A(i - 1, 1, k), *ai1 = A(i, 1, k);
+      const double *ar3 = A(i - 1, 3, k), *ai3 = A(i, 3, k);
+      const double *ar5 = A(i - 1, 5, k), *ai5 = A(i, 5, k);
+      const double *arc2 = A(ic - 1, 2, k), *aic2 = A(ic, 2, k);
+      const double *arc4 = A(ic - 1, 4, k), *aic4 = A(ic, 4, k);
+      double *br1 = B(i - 1, k, 1), *bi1 = B(i, k, 1);
+      double *br2 = B(i - 1, k, 2), *bi2 = B(i, k, 2);
+      double *br3 = B(i - 1, k, 3), *bi3 = B(i, k, 3);
+      double *br4 = B(i - 1, k, 4), *bi4 = B(i, k, 4);
+      double *br5 = B(i - 1, k, 5), *bi5 = B(i, k, 5);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        const double ti5 = ai3[s] + aic2[s];
+        const double ti2 = ai3[s] - aic2[s];
+        const double ti4 = ai5[s] + aic4[s];
+        const double ti3 = ai5[s] - aic4[s];
+        const double tr5 = ar3[s] - arc2[s];
+        const double tr2 = ar3[s] + arc2[s];
+        const double tr4 = ar5[s] - arc4[s];
+        const double tr3 = ar5[s] + arc4[s];
+        br1[s] = ar1[s] + tr2 + tr3;
+        bi1[s] = ai1[s] + ti2 + ti3;
+        const double cr2 = ar1[s] + tr11 * tr2 + tr12 * tr3;
+        const double ci2 = ai1[s] + tr11 * ti2 + tr12 * ti3;
+        const double cr3 = ar1[s] + tr12 * tr2 + tr11 * tr3;
+        const double ci3 = ai1[s] + tr12 * ti2 + tr11 * ti3;
+        const double cr5 = ti11 * tr5 + ti12 * tr4;
+        const double ci5 = ti11 * ti5 + ti12 * ti4;
+        const double cr4 = ti12 * tr5 - ti11 * tr4;
+        const double ci4 = ti12 * ti5 - ti11 * ti4;
+        receive(br2 + s, bi2 + s, c1, s1, cr2 - ci5, ci2 + cr5);
+        receive(br3 + s, bi3 + s, c2, s2, cr3 - ci4, ci3 + cr4);
+        receive(br4 + s, bi4 + s, c3, s3, cr3 + ci4, ci3 - cr4);
+        receive(br5 + s, bi5 + s, c4, s4, cr2 + ci5, ci2 - cr5);
+      }
+    }
+  }
+}
+
+// General odd radix p: unfold the packed input into slice pairs (j, jc),
+// form the p-point inverse DFT from rotations of the angle 2pi/p, fold the
+// pairs back into slices and rotate each by its twiddle.
+FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, double* second, idx mdim,
+                        const double* w) {
+  const double arg = (2.0 * transform_pi()) / static_cast<double>(p);
+  const double dcp = std::cos(arg), dsp = std::sin(arg);
+  const idx I = D * L;
+  const idx ipph = (p + 1) / 2;
+  const out_view CC{first, mdim, D, D * p};   // input shape (i, j, k)
+  const out_view C1{first, mdim, D, D * L};   // output shape (i, k, j)
+  const out_view C2{first, mdim, I, 0};       // (t, j), t = i + D(k-1)
+  const out_view CH{second, mdim, D, D * L};  // output shape (i, k, j)
+  const out_view CH2{second, mdim, I, 0};     // (t, j)
+
+  // Steps 1 to 3: unfold the packed slices into sums and differences.
+  for (idx k = 1; k <= L; ++k) {
+    for (idx i = 1; i <= D; ++i) {
+      double* h = CH(i, k, 1);
+      const double* c = CC(i, 1, k);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) h[s] = c[s];
+    }
+  }
+  for (idx j = 2; j <= ipph; ++j) {
+    const idx jc = p + 2 - j;
+    for (idx k = 1; k <= L; ++k) {
+      double *hj = CH(1, k, j), *hc = CH(1, k, jc);
+      const double *cd = CC(D, 2 * j - 2, k), *c1 = CC(1, 2 * j - 1, k);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        hj[s] = cd[s] + cd[s];
+        hc[s] = c1[s] + c1[s];
+      }
+    }
+  }
+  if (D > 1) {
+    for (idx j = 2; j <= ipph; ++j) {
+      const idx jc = p + 2 - j;
+      for (idx k = 1; k <= L; ++k) {
+        for (idx i = 3; i <= D; i += 2) {
+          const idx ic = D + 2 - i;
+          const double *cr = CC(i - 1, 2 * j - 1, k), *crc = CC(ic - 1, 2 * j - 2, k);
+          const double *ci = CC(i, 2 * j - 1, k), *cic = CC(ic, 2 * j - 2, k);
+          double *hrj = CH(i - 1, k, j), *hrc = CH(i - 1, k, jc);
+          double *hij = CH(i, k, j), *hic = CH(i, k, jc);
+          FFT_EACH_SEQUENCE
+          for (idx s = 0; s < m; ++s) {
+            hrj[s] = cr[s] + crc[s];
+            hrc[s] = cr[s] - crc[s];
+            hij[s] = ci[s] - cic[s];
+            hic[s] = ci[s] + cic[s];
+          }
+        }
+      }
+    }
+  }
+
+  // Step 4: the p-point inverse DFT; (ar1, ai1) is the rotation by l - 1
+  // steps of 2pi/p, (ar2, ai2) its powers.
+  double ar1 = 1.0, ai1 = 0.0;
+  for (idx l = 2; l <= ipph; ++l) {
+    const idx lc = p + 2 - l;
+    const double ar1h = dcp * ar1 - dsp * ai1;
+    ai1 = dcp * ai1 + dsp * ar1;
+    ar1 = ar1h;
+    for (idx t = 1; t <= I; ++t) {
+      double *cl = C2(t, l, 1), *clc = C2(t, lc, 1);
+      const double *h1 = CH2(t, 1, 1), *h2 = CH2(t, 2, 1), *hp = CH2(t, p, 1);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        cl[s] = h1[s] + ar1 * h2[s];
+        clc[s] = ai1 * hp[s];
+      }
+    }
+    const double dc2 = ar1, ds2 = ai1;
+    double ar2 = ar1, ai2 = ai1;
+    for (idx j = 3; j <= ipph; ++j) {
+      const idx jc = p + 2 - j;
+      const double ar2h = dc2 * ar2 - ds2 * ai2;
+      ai2 = dc2 * ai2 + ds2 * ar2;
+      ar2 = ar2h;
+      for (idx t = 1; t <= I; ++t) {
+        double *cl = C2(t, l, 1), *clc = C2(t, lc, 1);
+        const double *hj = CH2(t, j, 1), *hjc = CH2(t, jc, 1);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) {
+          cl[s] = cl[s] + ar2 * hj[s];
+          clc[s] = clc[s] + ai2 * hjc[s];
+        }
+      }
+    }
+  }
+
+  // Step 5: the zero-frequency term.
+  for (idx j = 2; j <= ipph; ++j) {
+    for (idx t = 1; t <= I; ++t) {
+      double* h1 = CH2(t, 1, 1);
+      const double* hj = CH2(t, j, 1);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) h1[s] = h1[s] + hj[s];
+    }
+  }
+
+  // Steps 6 to 8: fold the pairs back into slices, in second.
+  for (idx j = 2; j <= ipph; ++j) {
+    const idx jc = p + 2 - j;
+    for (idx k = 1; k <= L; ++k) {
+      double *hj = CH(1, k, j), *hc = CH(1, k, jc);
+      const double *cj = C1(1, k, j), *cc = C1(1, k, jc);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) {
+        hj[s] = cj[s] - cc[s];
+        hc[s] = cj[s] + cc[s];
+      }
+    }
+  }
+  if (D == 1) return;
+  for (idx j = 2; j <= ipph; ++j) {
+    const idx jc = p + 2 - j;
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const double *crj = C1(i - 1, k, j), *crc = C1(i - 1, k, jc);
+        const double *cij = C1(i, k, j), *cic = C1(i, k, jc);
+        double *hrj = CH(i - 1, k, j), *hrc = CH(i - 1, k, jc);
+        double *hij = CH(i, k, j), *hic = CH(i, k, jc);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) {
+          hrj[s] = crj[s] - cic[s];
+          hrc[s] = crj[s] + cic[s];
+          hij[s] = cij[s] + crc[s];
+          hic[s] = cij[s] - crc[s];
+        }
+      }
+    }
+  }
+
+  // Steps 9 and 10: back into first, each slice rotated by its twiddle.
+  for (idx t = 1; t <= I; ++t) {
+    double* c = C2(t, 1, 1);
+    const double* h = CH2(t, 1, 1);
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) c[s] = h[s];
+  }
+  for (idx j = 2; j <= p; ++j) {
+    for (idx k = 1; k <= L; ++k) {
+      double* c = C1(1, k, j);
+      const double* h = CH(1, k, j);
+      FFT_EACH_SEQUENCE
+      for (idx s = 0; s < m; ++s) c[s] = h[s];
+    }
+  }
+  for (idx j = 2; j <= p; ++j) {
+    const double* wq = w + (j - 2) * D;
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const double cq = wq[i - 3], sq = wq[i - 2];
+        const double *hr = CH(i - 1, k, j), *hi = CH(i, k, j);
+        double *cr = C1(i - 1, k, j), *ci = C1(i, k, j);
+        FFT_EACH_SEQUENCE
+        for (idx s = 0; s < m; ++s) receive(cr + s, ci + s, cq, sq, hr[s], hi[s]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void backward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1) {
+  if (m == 1)
+    radix2(1, D, L, A, B, mdim, w1);
+  else if (m > 1)
+    radix2(m, D, L, A, B, mdim, w1);
+}
+
+void backward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2) {
+  if (m == 1)
+    radix3(1, D, L, A, B, mdim, w1, w2);
+  else if (m > 1)
+    radix3(m, D, L, A, B, mdim, w1, w2);
+}
+
+void backward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2,
+                          const double* w3) {
+  if (m == 1)
+    radix4(1, D, L, A, B, mdim, w1, w2, w3);
+  else if (m > 1)
+    radix4(m, D, L, A, B, mdim, w1, w2, w3);
+}
+
+void backward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2,
+                          const double* w3, const double* w4) {
+  if (m == 1)
+    radix5(1, D, L, A, B, mdim, w1, w2, w3, w4);
+  else if (m > 1)
+    radix5(m, D, L, A, B, mdim, w1, w2, w3, w4);
+}
+
+void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
+                           double* first, double* second, std::int32_t mdim, const double* w) {
+  if (m == 1)
+    general(1, D, p, L, first, second, mdim, w);
+  else if (m > 1)
+    general(m, D, p, L, first, second, mdim, w);
+}
+
+void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                              std::int32_t mdim, const double* twiddles, const double* record) {
+  if (m <= 0 || n <= 1) return;
+  const std::int32_t nf = static_cast<std::int32_t>(record[1]);
+  double* current = data;
+  double* other = scratch;
+  std::int32_t L = 1;
+  std::int32_t iw = 1;
+  for (std::int32_t kf = 1; kf <= nf; ++kf) {
+    const std::int32_t p = static_cast<std::int32_t>(record[1 + kf]);
+    const std::int32_t D = n / (L * p);
+    // Twiddle vector w_q starts at position iw + (q-1)D.
+    const auto w = [&](std::int32_t q) { return twiddles + (iw - 1) + (q - 1) * D; };
+    bool swap = true;
+    switch (p) {
+      case 4: backward_pass_radix4(m, D, L, current, other, mdim, w(1), w(2), w(3)); break;
+      case 2: backward_pass_radix2(m, D, L, current, other, mdim, w(1)); break;
+      case 3: backward_pass_radix3(m, D, L, current, other, mdim, w(1), w(2)); break;
+      case 5:
+        backward_pass_radix5(m, D, L, current, other, mdim, w(1), w(2), w(3), w(4));
+        break;
+      default:
+        backward_pass_general(m, D, p, L, current, other, mdim, w(1));
+        swap = D == 1;
+    }
+    if (swap) {
+      double* const t = current;
+      current = other;
+      other = t;
+    }
+    L *= p;
+    iw += (p - 1) * D;
+  }
+
+  const double scale = std::sqrt(1.0 / n);
+  const idx md = mdim;
+  for (idx j = 0; j < n; ++j) {
+    const double* c = current + md * j;
+    double* d = data + md * j;
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) d[s] = scale * c[s];
+  }
+}
+
+void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                       std::int32_t mdim, const double* table) {
+  if (m <= 0 || n <= 1) return;
+  real_fft_backward_passes(m, n, data, scratch, mdim, table, table + n);
+}

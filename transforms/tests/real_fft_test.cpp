@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "transforms/real_fft.h"
+#include "transforms/real_fft_passes.h"
 #include "transforms/tests/naive_dft.h"
 
 namespace {
@@ -91,6 +92,9 @@ TEST(RealFft, WorkedValues) {
        {(x1 + x2 + x3) / r3, (x1 - (x2 + x3) / 2) / r3, (x3 - x2) / 2}},
       {"forward n=4 unit", real_fft_forward, {1, 0, 0, 0}, {0.5, 0.5, 0, 0.5}},
       {"forward n=4 constant", real_fft_forward, {1, 1, 1, 1}, {2, 0, 0, 0}},
+      {"backward n=2", real_fft_backward, {x1, x2}, {(x1 + x2) / r2, (x1 - x2) / r2}},
+      {"backward n=4 to unit", real_fft_backward, {0.5, 0.5, 0, 0.5}, {1, 0, 0, 0}},
+      {"backward n=4 to constant", real_fft_backward, {2, 0, 0, 0}, {1, 1, 1, 1}},
   };
   for (const worked_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,9 +113,10 @@ std::vector<std::int32_t> test_lengths() {
   return n;
 }
 
-// About 1e-13 for inputs of size 1. The general odd-radix pass builds the
-// multiples of 2pi/p by repeated rotation, whose rounding grows about as p^2,
-// so lengths with a large prime factor get a wider bound.
+// Error bound for inputs of size 1: a few times 1e-14 when every prime
+// factor is at most 13. The general odd-radix pass builds the multiples of
+// 2pi/p by repeated rotation, whose rounding grows with p, so lengths with a
+// larger prime factor get a bound that widens as p^2.
 double tolerance(std::int32_t n) {
   std::int32_t largest = 1, rest = n;
   for (std::int32_t d = 2; rest > 1; ++d)
@@ -119,7 +124,8 @@ double tolerance(std::int32_t n) {
       largest = d;
       rest /= d;
     }
-  const double r = largest / 64.0;
+  if (largest <= 13) return 5e-14;
+  const double r = largest / 40.0;
   return 1e-13 * (r > 1 ? r * r : 1.0);
 }
 
@@ -132,22 +138,67 @@ std::string case_name(std::int32_t n, layout l) {
   return "n=" + std::to_string(n) + " m=" + std::to_string(l.m) + " mdim=" + std::to_string(l.mdim);
 }
 
-TEST(RealFftForward, MatchesDefinition) {
-  for (std::int32_t n : test_lengths()) {
-    const std::vector<double> table = make_table(n);
-    for (layout l : kLayouts) {
-      SCOPED_TRACE(case_name(n, l));
-      fft_arrays a(l.m, n, l.mdim, 1000u + n);
-      std::vector<std::vector<double>> before;
-      for (std::int32_t s = 1; s <= l.m; ++s) before.push_back(row_values(a, s));
-      real_fft_forward(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
-      for (std::int32_t s = 1; s <= l.m; ++s) {
-        const std::vector<long double> want = naive::forward(before[s - 1]);
-        const std::vector<double> got = row_values(a, s);
-        for (std::int32_t j = 0; j < n; ++j)
-          ASSERT_NEAR(got[j], static_cast<double>(want[j]), tolerance(n)) << "s=" << s << " j=" << j + 1;
+struct direction {
+  const char* name;
+  transform_fn f;
+  std::vector<long double> (*oracle)(const std::vector<double>&);
+};
+const direction kDirections[] = {
+    {"forward", real_fft_forward, naive::forward},
+    {"backward", real_fft_backward, naive::backward},
+};
+
+// Forward against the packed DFT, backward against its summation formula.
+TEST(RealFft, MatchesDefinition) {
+  for (const direction& dir : kDirections) {
+    for (std::int32_t n : test_lengths()) {
+      const std::vector<double> table = make_table(n);
+      for (layout l : kLayouts) {
+        SCOPED_TRACE(std::string(dir.name) + " " + case_name(n, l));
+        fft_arrays a(l.m, n, l.mdim, 1000u + n);
+        std::vector<std::vector<double>> before;
+        for (std::int32_t s = 1; s <= l.m; ++s) before.push_back(row_values(a, s));
+        dir.f(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
+        for (std::int32_t s = 1; s <= l.m; ++s) {
+          const std::vector<long double> want = dir.oracle(before[s - 1]);
+          const std::vector<double> got = row_values(a, s);
+          for (std::int32_t j = 0; j < n; ++j)
+            ASSERT_NEAR(got[j], static_cast<double>(want[j]), tolerance(n))
+                << "s=" << s << " j=" << j + 1;
+        }
+        ASSERT_TRUE(a.outside_untouched());
       }
-      ASSERT_TRUE(a.outside_untouched());
+    }
+  }
+}
+
+// Backward after forward and forward after backward give the input back.
+TEST(RealFft, InversePairs) {
+  struct pair_case {
+    const char* name;
+    transform_fn first, second;
+  };
+  const pair_case cases[] = {
+      {"backward after forward", real_fft_forward, real_fft_backward},
+      {"forward after backward", real_fft_backward, real_fft_forward},
+  };
+  for (const pair_case& c : cases) {
+    for (std::int32_t n : test_lengths()) {
+      const std::vector<double> table = make_table(n);
+      for (layout l : kLayouts) {
+        SCOPED_TRACE(std::string(c.name) + " " + case_name(n, l));
+        fft_arrays a(l.m, n, l.mdim, 2000u + n);
+        std::vector<std::vector<double>> before;
+        for (std::int32_t s = 1; s <= l.m; ++s) before.push_back(row_values(a, s));
+        c.first(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
+        c.second(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
+        for (std::int32_t s = 1; s <= l.m; ++s) {
+          const std::vector<double> got = row_values(a, s);
+          for (std::int32_t j = 0; j < n; ++j)
+            ASSERT_NEAR(got[j], before[s - 1][j], tolerance(n)) << "s=" << s << " j=" << j + 1;
+        }
+        ASSERT_TRUE(a.outside_untouched());
+      }
     }
   }
 }
@@ -155,18 +206,22 @@ TEST(RealFftForward, MatchesDefinition) {
 // The loop over sequences may run on vector registers for many sequences
 // and runs as plain scalar code for one: each sequence of a batch must come
 // out with exactly the bits it has when transformed alone.
-TEST(RealFftForward, BatchGivesTheBitsOfSingleSequences) {
-  for (std::int32_t n : {2, 3, 5, 7, 8, 12, 15, 30, 49, 60, 77, 121, 128, 255, 256, 1000, 1024}) {
-    const std::vector<double> table = make_table(n);
-    for (layout l : {layout{2, 2}, layout{5, 6}, layout{16, 16}, layout{37, 40}}) {
-      SCOPED_TRACE(case_name(n, l));
-      fft_arrays a(l.m, n, l.mdim, 77u + n);
-      std::vector<std::vector<double>> alone;
-      for (std::int32_t s = 1; s <= l.m; ++s) alone.push_back(transform_alone(real_fft_forward, row_values(a, s)));
-      real_fft_forward(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
-      for (std::int32_t s = 1; s <= l.m; ++s) {
-        const std::vector<double> got = row_values(a, s);
-        ASSERT_EQ(std::memcmp(got.data(), alone[s - 1].data(), n * sizeof(double)), 0) << "s=" << s;
+TEST(RealFft, BatchGivesTheBitsOfSingleSequences) {
+  for (const direction& dir : kDirections) {
+    for (std::int32_t n : {2, 3, 5, 7, 8, 12, 15, 30, 49, 60, 77, 121, 128, 255, 256, 1000, 1024}) {
+      const std::vector<double> table = make_table(n);
+      for (layout l : {layout{2, 2}, layout{5, 6}, layout{16, 16}, layout{37, 40}}) {
+        SCOPED_TRACE(std::string(dir.name) + " " + case_name(n, l));
+        fft_arrays a(l.m, n, l.mdim, 77u + n);
+        std::vector<std::vector<double>> alone;
+        for (std::int32_t s = 1; s <= l.m; ++s)
+          alone.push_back(transform_alone(dir.f, row_values(a, s)));
+        dir.f(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
+        for (std::int32_t s = 1; s <= l.m; ++s) {
+          const std::vector<double> got = row_values(a, s);
+          ASSERT_EQ(std::memcmp(got.data(), alone[s - 1].data(), n * sizeof(double)), 0)
+              << "s=" << s;
+        }
       }
     }
   }
@@ -182,6 +237,9 @@ TEST(RealFft, DegenerateCallsTouchNothing) {
       {"forward m=0", real_fft_forward, 0, 8},
       {"forward m<0", real_fft_forward, -3, 8},
       {"forward n=1", real_fft_forward, 3, 1},
+      {"backward m=0", real_fft_backward, 0, 8},
+      {"backward m<0", real_fft_backward, -3, 8},
+      {"backward n=1", real_fft_backward, 3, 1},
   };
   for (const degenerate_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,6 +250,84 @@ TEST(RealFft, DegenerateCallsTouchNothing) {
     c.f(c.m, c.n, a.data(), a.scratch(), 4, c.n == 1 ? nullptr : table.data());
     EXPECT_EQ(a.data_cells, before.data_cells);
     EXPECT_EQ(a.scratch_cells, before.scratch_cells);
+  }
+}
+
+// One pass of radix p forward and then backward, on m = 3 sequences with
+// mdim = 4 and twiddle vectors of arbitrary angles: the pair multiplies the
+// input by p.
+TEST(RealFftPasses, BackwardUndoesForwardTimesRadix) {
+  struct pass_case {
+    std::int32_t p, D, L;
+  };
+  const pass_case cases[] = {
+      {2, 1, 3}, {2, 4, 3}, {2, 5, 2}, {3, 1, 4}, {3, 5, 2}, {4, 1, 2}, {4, 6, 2}, {4, 7, 3},
+      {5, 1, 1}, {5, 3, 2}, {7, 1, 3}, {7, 5, 2}, {9, 3, 2}, {11, 3, 1}, {13, 1, 1},
+  };
+  const std::int32_t m = 3, mdim = 4;
+  for (const pass_case& c : cases) {
+    SCOPED_TRACE("p=" + std::to_string(c.p) + " D=" + std::to_string(c.D) +
+                 " L=" + std::to_string(c.L));
+    const std::int32_t n = c.p * c.D * c.L;
+    std::vector<double> w(static_cast<std::size_t>(c.p - 1) * c.D, kSentinel);
+    const std::vector<double> angles = naive::random_values(w.size(), 9u);
+    for (std::int32_t q = 0; q < c.p - 1; ++q)
+      for (std::int32_t i = 3; i <= c.D; i += 2) {
+        w[q * c.D + i - 3] = std::cos(3 * angles[q * c.D + i - 3]);
+        w[q * c.D + i - 2] = std::sin(3 * angles[q * c.D + i - 3]);
+      }
+    const auto wq = [&](std::int32_t q) { return w.data() + (q - 1) * c.D; };
+    fft_arrays x(m, n, mdim, 31u + n);
+    std::vector<double> y(x.data_cells.size(), kSentinel), z = y;
+    const std::vector<double> input = x.data_cells;
+    double* const a = x.data();
+    double* const b = y.data() + kGuard;
+    double* const r = z.data() + kGuard;
+    double* result = r;
+    switch (c.p) {
+      case 2:
+        forward_pass_radix2(m, c.D, c.L, a, b, mdim, wq(1));
+        backward_pass_radix2(m, c.D, c.L, b, r, mdim, wq(1));
+        break;
+      case 3:
+        forward_pass_radix3(m, c.D, c.L, a, b, mdim, wq(1), wq(2));
+        backward_pass_radix3(m, c.D, c.L, b, r, mdim, wq(1), wq(2));
+        break;
+      case 4:
+        forward_pass_radix4(m, c.D, c.L, a, b, mdim, wq(1), wq(2), wq(3));
+        backward_pass_radix4(m, c.D, c.L, b, r, mdim, wq(1), wq(2), wq(3));
+        break;
+      case 5:
+        forward_pass_radix5(m, c.D, c.L, a, b, mdim, wq(1), wq(2), wq(3), wq(4));
+        backward_pass_radix5(m, c.D, c.L, b, r, mdim, wq(1), wq(2), wq(3), wq(4));
+        break;
+      default:
+        // With D = 1 the forward pass reads second and the backward pass
+        // writes second; otherwise both work in place in first.
+        if (c.D == 1) {
+          forward_pass_general(m, c.D, c.p, c.L, b, a, mdim, w.data());
+          backward_pass_general(m, c.D, c.p, c.L, b, r, mdim, w.data());
+        } else {
+          forward_pass_general(m, c.D, c.p, c.L, a, b, mdim, w.data());
+          backward_pass_general(m, c.D, c.p, c.L, a, b, mdim, w.data());
+          result = a;
+        }
+    }
+    for (std::int32_t s = 1; s <= m; ++s)
+      for (std::int32_t j = 1; j <= n; ++j) {
+        const std::size_t e = naive::at(s, j, mdim);
+        ASSERT_NEAR(result[e], c.p * input[kGuard + e], 3e-14 * c.p) << "s=" << s << " j=" << j;
+      }
+    // Rows past m and the guards of every array stay as they were.
+    for (const std::vector<double>* cells : {&y, &z}) {
+      for (std::size_t e = 0; e < cells->size(); ++e) {
+        const bool outside = e < kGuard || e >= kGuard + static_cast<std::size_t>(mdim) * n ||
+                             (e - kGuard) % mdim >= static_cast<std::size_t>(m);
+        if (outside) {
+          ASSERT_TRUE(is_sentinel((*cells)[e])) << e;
+        }
+      }
+    }
   }
 }
 
