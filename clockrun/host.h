@@ -1,0 +1,57 @@
+// The Linux host layer of clockrun: the only code that calls the operating
+// system.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "clockrun/timing.h"
+
+namespace clockrun::host {
+
+// The longest path the host takes, terminator included: the size of
+// program_path.
+inline constexpr std::size_t path_limit = PATH_MAX;
+
+// Break requests: the terminal interrupt (SIGINT) stands for Ctrl-C and
+// Ctrl-Break. The handler only records the request. When the interrupt was
+// ignored at start (a background job of a shell), it stays ignored.
+void install_break_handler();
+bool take_break_request();  // whether one was recorded since the last call; clears it
+void ignore_breaks();
+void restore_break_handling();
+
+// Handles for the -2 option. Each returns the new handle or -1.
+int open_for_writing(const char* name);  // an existing file, not truncated
+int create_file(const char* name);       // created, or truncated to length 0
+void seek_to_end(int handle);
+void duplicate_onto(int handle, int target);
+void close_handle(int handle);
+
+bool is_terminal(int handle);
+// Writes all of `data`; false when the host refused some of it.
+bool write_handle(int handle, const char* data, std::size_t size);
+
+// A candidate is found when it is an existing file, not a folder, that can be
+// opened for reading (without waiting on a pipe). It is closed again at once.
+bool is_candidate(const char* path);
+
+// The date and time of day, in UTC: the realtime clock read at the first call
+// and advanced by a clock that never goes back, so a clock set back or a
+// change of summer time during the run cannot make the time negative.
+void read_clock(clock_stamp& stamp);
+
+// Starts the program at `path` with the argument list `args` (its name as run
+// first, null-terminated), a copy of the environment and the standard handles,
+// waits for it to end and returns the return code word (-1 when it could not
+// be started).
+std::int16_t run_program(const char* path, char* const* args);
+
+// Closes handles 0 to 19.
+void close_handles();
+
+// Ends the process with the exit status `status` (0 to 255).
+[[noreturn]] void exit_process(int status);
+
+}  // namespace clockrun::host

@@ -1,0 +1,122 @@
+// clockrun: runs one program with its arguments and reports on standard error
+// how long it took and what it returned.
+//
+//   clockrun [-2[+][stderrfile]] cmd args
+//
+// The report line is the elapsed time in seconds and hundredths, a tab, the
+// program name as run, its arguments and, when it is not 0, the return code.
+// The tool ends with the low eight bits of that return code.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "clockrun/command_line.h"
+#include "clockrun/host.h"
+#include "clockrun/messages.h"
+#include "clockrun/output.h"
+#include "clockrun/report.h"
+#include "clockrun/timing.h"
+
+extern char** environ;
+
+namespace clockrun {
+namespace {
+
+char program_path[host::path_limit];
+
+[[noreturn]] void usage_exit() {
+  write_error_output(messages::usage);
+  end_tool(1);
+}
+
+[[noreturn]] void cant_open_exit(const char* name) {
+  write_error_output(format_text(messages::cant_open, name));
+  end_tool(127);
+}
+
+// The -2 option on word 1: points handle 2 at the named file (appended to or
+// created) or, with no name, at standard output, and drops the word.
+void apply_option(std::vector<const char*>& words) {
+  const stderr_option option = parse_option(words.size() > 1 ? words[1] : nullptr);
+  if (option.kind == option_kind::none) return;
+  if (option.kind == option_kind::bad) usage_exit();
+  if (option.file_name.empty()) {
+    host::duplicate_onto(1, 2);
+  } else {
+    const char* name = option.file_name.data();
+    int handle = option.append ? host::open_for_writing(name) : -1;
+    if (handle < 0) handle = host::create_file(name);
+    if (handle < 0) cant_open_exit(name);
+    if (option.append) host::seek_to_end(handle);
+    host::duplicate_onto(handle, 2);
+    // When handle 2 was closed at start the file was opened onto it: keep it.
+    if (handle != 2) host::close_handle(handle);
+  }
+  words.erase(words.begin() + 1);
+}
+
+// The name the program is run under: as typed, or as completed in
+// program_path; ends the tool when there is no such file.
+const char* program_to_run(const char* typed) {
+  switch (find_program(typed, environ, program_path, host::is_candidate)) {
+    case found_as::typed:
+      return typed;
+    case found_as::program_path:
+      return program_path;
+    case found_as::nowhere:
+      break;
+  }
+  cant_open_exit(typed);
+}
+
+// Waits for the clock to advance from `reference`, reading it at most 10000
+// times, so that the run starts just after a tick.
+void wait_for_tick(const clock_stamp& reference, clock_stamp& start) {
+  for (int reading = 0; reading < 10000; ++reading) {
+    host::read_clock(start);
+    if (start.hundredths != reference.hundredths) return;
+  }
+}
+
+void write_report(const report_pieces& report) {
+  write_error_output(report.time_and_name);
+  if (!report.arguments.empty()) write_error_output(report.arguments);
+  write_error_output(report.ending);
+}
+
+}  // namespace
+}  // namespace clockrun
+
+int main(int argc, char** argv) {
+  using namespace clockrun;
+  host::install_break_handler();
+
+  // Word 0 is the tool's own name and is never used.
+  std::vector<const char*> words(argv, argv + argc);
+  apply_option(words);
+  if (words.size() < 2) usage_exit();
+
+  const char* program = program_to_run(words[1]);
+  const std::span<const char* const> args(words.begin() + 2, words.end());
+  const bool has_arguments = !args.empty();
+  const std::string text = argument_text(args);
+
+  // The program gets its name as run, then its words intact.
+  std::vector<char*> program_args;
+  program_args.push_back(const_cast<char*>(program));
+  for (const char* word : args) program_args.push_back(const_cast<char*>(word));
+  program_args.push_back(nullptr);
+
+  clock_stamp reference;
+  clock_stamp start;
+  host::read_clock(reference);
+  wait_for_tick(reference, start);
+  const std::int16_t return_code = host::run_program(program, program_args.data());
+  clock_stamp end;
+  host::read_clock(end);
+
+  write_report(build_report(elapsed_between(start, end), program, has_arguments, text,
+                            return_code));
+  end_tool(return_code);
+}
