@@ -1,0 +1,317 @@
+// The built crcfile run end to end in a fresh temporary folder: whole standard
+// output, standard error and exit status for a table of command lines.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "checksum.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using strings = std::vector<std::string>;
+
+std::string read_all(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path &path, const std::string &contents)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << contents;
+}
+
+struct outcome {
+    std::string out, err;
+    int status = -1; // exit status, or 128 + the signal that ended it
+};
+
+// Where the run's standard output goes.
+enum class out_to { file, dev_full, closed };
+
+// A scratch folder: work/ is the program's working folder, io/ holds what is
+// fed to it and what it writes.
+class scratch {
+  public:
+    scratch()
+    {
+        std::string templ = (fs::temp_directory_path() / "crcfile-test-XXXXXX").string();
+        root_ = mkdtemp(templ.data());
+        fs::create_directories(root_ / "work");
+        fs::create_directories(root_ / "io");
+    }
+    ~scratch() { fs::remove_all(root_); }
+    scratch(const scratch &) = delete;
+    scratch &operator=(const scratch &) = delete;
+
+    fs::path work() const { return root_ / "work"; }
+    fs::path io() const { return root_ / "io"; }
+    void file(const std::string &name, const std::string &contents) { write_file(work() / name, contents); }
+    void folder(const std::string &name) { fs::create_directories(work() / name); }
+
+    // Starts crcfile with args; stdin_fd (or the file io/stdin) as its input.
+    pid_t start(const strings &args, int stdin_fd = -1, out_to out = out_to::file) const
+    {
+        if (stdin_fd < 0 && !fs::exists(io() / "stdin"))
+            write_file(io() / "stdin", "");
+        std::string in = (io() / "stdin").string(), o = (io() / "stdout").string(),
+                    e = (io() / "stderr").string(), dir = work().string();
+        std::vector<char *> argv;
+        std::string binary = CRCFILE_BINARY;
+        argv.push_back(binary.data());
+        strings copy = args;
+        for (std::string &a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        write_file(io() / "stdout", "");
+        pid_t pid = fork();
+        if (pid == 0) {
+            alarm(120); // never hang the suite
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            int fd0 = stdin_fd >= 0 ? stdin_fd : open(in.c_str(), O_RDONLY);
+            int fd1 = open(out == out_to::dev_full ? "/dev/full" : o.c_str(), O_WRONLY | O_TRUNC);
+            int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd0, 0);
+            dup2(fd1, 1);
+            dup2(fd2, 2);
+            for (int fd = 3; fd < 256; ++fd)
+                close(fd);
+            if (out == out_to::closed)
+                close(1);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    outcome finish(pid_t pid) const
+    {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        outcome result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.out = read_all(io() / "stdout");
+        result.err = read_all(io() / "stderr");
+        return result;
+    }
+
+    outcome run(const strings &args, const std::string &input = "", out_to out = out_to::file) const
+    {
+        write_file(io() / "stdin", input);
+        return finish(start(args, -1, out));
+    }
+
+  private:
+    fs::path root_;
+};
+
+std::string line(const std::string &name, const char *reg, long count)
+{
+    return name + "\t" + reg + "\t" + std::to_string(count) + "\r\n";
+}
+
+const std::string usage = "usage: crcfile [-r] [file [file...]]\r\n";
+
+std::string all_byte_values()
+{
+    std::string s;
+    for (int i = 0; i < 256; ++i)
+        s += static_cast<char>(i);
+    return s;
+}
+
+// A block of exactly 16384 bytes and its line, by the byte-at-a-time rule.
+std::string block_file()
+{
+    std::string s(16384, '\0');
+    std::uint32_t x = 12345;
+    for (char &c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+std::string block_line()
+{
+    std::string s = block_file();
+    std::int64_t count = 16384;
+    std::uint32_t reg = crcfile::checksum_block_plain(
+        0, reinterpret_cast<const unsigned char *>(s.data()), s.size(), false, &count);
+    std::ostringstream hex;
+    hex << std::hex << reg;
+    return line("block", hex.str().c_str(), count);
+}
+
+struct cli_case {
+    const char *what;
+    std::map<std::string, std::string> files; // name -> contents; a name ending in / is a folder
+    strings args;
+    std::string input;
+    std::string out, err;
+    int status;
+};
+
+const std::map<std::string, std::string> common = {
+    {"abc", "abc"},          {"crlf", "abc\r\n"}, {"digits", "123456789"},
+    {"empty", ""},           {"bytes", all_byte_values()}, {"onlycr", "\r\r\r"},
+    {"sub/", ""},            {"block", block_file()},
+};
+
+std::vector<cli_case> cases()
+{
+    const std::string abc = line("abc", "14ada6d0", 3), digits = line("digits", "ee37352d", 9);
+    return {
+        {"worked values", {}, {"abc", "crlf", "digits", "bytes", "empty"}, "",
+         abc + line("crlf", "ede0403c", 5) + digits + line("bytes", "e75744f5", 256) + line("empty", "0", 0), "", 0},
+        {"worked values with -r", {}, {"-r", "crlf", "bytes", "onlycr", "abc"}, "",
+         line("crlf", "a12966c", 4) + line("bytes", "ef1646c5", 255) + line("onlycr", "0", 0) + abc, "", 0},
+        {"no arguments: standard input", {}, {}, "abc", line("/dev/stdin", "14ada6d0", 3), "", 0},
+        {"-r alone: standard input", {}, {"-r"}, "abc\r\n", line("/dev/stdin", "a12966c", 4), "", 0},
+        {"-- alone: standard input", {}, {"--"}, "abc\r\n", line("/dev/stdin", "ede0403c", 5), "", 0},
+        {"empty standard input", {}, {}, "", line("/dev/stdin", "0", 0), "", 0},
+        {"-? gives the usage line", {}, {"-?", "abc"}, "", "", usage, 0},
+        {"-? matching a file named -x is that file", {{"-x", "abc"}}, {"-?"}, "", "",
+         "invalid option -x\r\n" + usage, 1},
+        {"-- -? matching -x checksums it", {{"-x", "abc"}}, {"--", "-?"}, "", line("-x", "14ada6d0", 3), "", 0},
+        {"-rx acts as -r", {}, {"-rx", "crlf"}, "", line("crlf", "a12966c", 4), "", 0},
+        {"-?x acts as -?", {}, {"-?x"}, "", "", usage, 0},
+        {"a lone minus sign is invalid", {}, {"-", "abc"}, "", "", "invalid option -\r\n" + usage, 1},
+        {"an unknown option is invalid", {}, {"-x", "abc"}, "", "", "invalid option -x\r\n" + usage, 1},
+        {"-- -r checksums a file named -r", {{"-r", "abc"}}, {"--", "-r"}, "", line("-r", "14ada6d0", 3), "", 0},
+        {"-r -- checksums a file named --", {{"--", "abc\r\n"}}, {"-r", "--"}, "", line("--", "a12966c", 4), "", 0},
+        {"a second -r is a file name", {}, {"-r", "abc", "-r"}, "", abc, "crcfile: can't open -r\r\n", 1},
+        {"a list file whose first word is -r", {{"opts", "-r\r\ncrlf\r\n"}}, {"@opts"}, "",
+         line("crlf", "a12966c", 4), "", 0},
+        {"an empty list file: standard input", {{"none", " \r\n"}}, {"@none"}, "abc",
+         line("/dev/stdin", "14ada6d0", 3), "", 0},
+        {"a missing list file stays as it is", {}, {"@nolist"}, "", "", "crcfile: can't open @nolist\r\n", 1},
+        {"a pattern matching nothing", {}, {"*.none"}, "", "", "crcfile: can't open *.none\r\n", 1},
+        {"three files, the second missing", {}, {"abc", "missing", "digits"}, "", abc + digits,
+         "crcfile: can't open missing\r\n", 1},
+        {"a read failure on the second of three", {}, {"abc", "/proc/self/mem", "digits"}, "", abc,
+         "Error -1 reading /proc/self/mem\r\n", 1},
+        {"a file of exactly 16384 bytes", {}, {"block"}, "", block_line(), "", 0},
+        {"a directory cannot be opened", {}, {"abc", "sub", "digits"}, "", abc + digits,
+         "crcfile: can't open sub\r\n", 1},
+        {"hidden files and folders are left out of a pattern",
+         {{"p/a1", "abc"}, {"p/b1", "123456789"}, {"p/.h1", "x"}, {"p/d1/", ""}, {"p/.hd/", ""}, {"p/.hd/g", "x"}},
+         {"p/*", "p/.*"}, "", line("p/a1", "14ada6d0", 3) + line("p/b1", "ee37352d", 9), "crcfile: can't open p/.*\r\n", 1},
+        {"a pattern keeps its folder part", {{"q/x.c", "abc"}, {"q/y.h", "x"}}, {"./q/*.c"}, "",
+         line("./q/x.c", "14ada6d0", 3), "", 0},
+        {"a UTF-8 name through a list file", {{"caf\xc3\xa9.txt", "abc"}, {"names", "caf\xc3\xa9.txt\r\n"}},
+         {"@names"}, "", line("caf\xc3\xa9.txt", "14ada6d0", 3), "", 0},
+        {"a UTF-8 name through a pattern", {{"r/\xc3\xa9t\xc3\xa9", "abc"}}, {"r/*t*"}, "",
+         line("r/\xc3\xa9t\xc3\xa9", "14ada6d0", 3), "", 0},
+    };
+}
+
+TEST(CrcfileCommandLine, Cases)
+{
+    for (const cli_case &c : cases()) {
+        SCOPED_TRACE(c.what);
+        scratch dir;
+        for (const auto &[name, contents] : common)
+            name.back() == '/' ? dir.folder(name) : dir.file(name, contents);
+        for (const auto &[name, contents] : c.files)
+            name.back() == '/' ? dir.folder(name) : dir.file(name, contents);
+        outcome r = dir.run(c.args, c.input);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST(CrcfileCommandLine, OutputLongerThanOneBuffer)
+{
+    scratch dir;
+    dir.file("abc", "abc");
+    strings args(600, "abc");
+    std::string expected;
+    for (int i = 0; i < 600; ++i)
+        expected += line("abc", "14ada6d0", 3);
+    outcome r = dir.run(args);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Report lines that cannot be written are a failure, not a success.
+TEST(CrcfileCommandLine, UnwritableStandardOutput)
+{
+    const char *message = "crcfile: can't write standard output\r\n";
+    struct row {
+        const char *what;
+        out_to out;
+    };
+    for (row r : {row{"standard output full", out_to::dev_full}, row{"standard output closed", out_to::closed}}) {
+        SCOPED_TRACE(r.what);
+        scratch dir;
+        dir.file("abc", "abc");
+        outcome res = dir.run({"abc", "abc"}, "", r.out);
+        EXPECT_EQ(res.err, message);
+        EXPECT_EQ(res.status, 1);
+        // A missing file keeps its own message before the write failure.
+        res = dir.run({"abc", "missing"}, "", r.out);
+        EXPECT_EQ(res.err, std::string("crcfile: can't open missing\r\n") + message);
+        EXPECT_EQ(res.status, 1);
+    }
+}
+
+// Blocks until the child sleeps in its read of the pipe, which then is empty.
+void wait_until_reading(pid_t pid, int pipe_write)
+{
+    std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+    for (int tries = 0; tries < 2000; ++tries) {
+        int pending = 0;
+        ioctl(pipe_write, FIONREAD, &pending);
+        std::string stat = read_all(stat_path);
+        std::size_t paren = stat.rfind(')');
+        if (pending == 0 && paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S')
+            return;
+        usleep(5000);
+    }
+}
+
+// Ctrl-C while a slow pipe is read: status 2, no line for that input, the
+// lines before it kept.
+TEST(CrcfileCommandLine, InterruptWhileReadingASlowPipe)
+{
+    scratch dir;
+    dir.file("abc", "abc");
+    dir.file("digits", "123456789");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = dir.start({"abc", "/dev/stdin", "digits"}, fds[0]);
+    close(fds[0]);
+    ASSERT_EQ(write(fds[1], "partial", 7), 7);
+    wait_until_reading(pid, fds[1]);
+    usleep(20000);
+    kill(pid, SIGINT);
+    outcome r = dir.finish(pid);
+    close(fds[1]);
+    EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 2);
+}
+
+} // namespace
