@@ -429,45 +429,50 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, double* secon
 
 }  // namespace
 
+FFT_VECTOR_CLONES
 void backward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                           double* B, std::int32_t mdim, const double* w1) {
-  if (m == 1)
-    radix2(1, D, L, A, B, mdim, w1);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    radix2(1, D, L, A, B, 1, w1);
+  else if (m > 0)
     radix2(m, D, L, A, B, mdim, w1);
 }
 
+FFT_VECTOR_CLONES
 void backward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                           double* B, std::int32_t mdim, const double* w1, const double* w2) {
-  if (m == 1)
-    radix3(1, D, L, A, B, mdim, w1, w2);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    radix3(1, D, L, A, B, 1, w1, w2);
+  else if (m > 0)
     radix3(m, D, L, A, B, mdim, w1, w2);
 }
 
+FFT_VECTOR_CLONES
 void backward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                           double* B, std::int32_t mdim, const double* w1, const double* w2,
                           const double* w3) {
-  if (m == 1)
-    radix4(1, D, L, A, B, mdim, w1, w2, w3);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    radix4(1, D, L, A, B, 1, w1, w2, w3);
+  else if (m > 0)
     radix4(m, D, L, A, B, mdim, w1, w2, w3);
 }
 
+FFT_VECTOR_CLONES
 void backward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                           double* B, std::int32_t mdim, const double* w1, const double* w2,
                           const double* w3, const double* w4) {
-  if (m == 1)
-    radix5(1, D, L, A, B, mdim, w1, w2, w3, w4);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    radix5(1, D, L, A, B, 1, w1, w2, w3, w4);
+  else if (m > 0)
     radix5(m, D, L, A, B, mdim, w1, w2, w3, w4);
 }
 
+FFT_VECTOR_CLONES
 void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
                            double* first, double* second, std::int32_t mdim, const double* w) {
-  if (m == 1)
-    general(1, D, p, L, first, second, mdim, w);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    general(1, D, p, L, first, second, 1, w);
+  else if (m > 0)
     general(m, D, p, L, first, second, mdim, w);
 }
 
@@ -505,14 +510,7 @@ void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, doub
     iw += (p - 1) * D;
   }
 
-  const double scale = std::sqrt(1.0 / n);
-  const idx md = mdim;
-  for (idx j = 0; j < n; ++j) {
-    const double* c = current + md * j;
-    double* d = data + md * j;
-    FFT_EACH_SEQUENCE
-    for (idx s = 0; s < m; ++s) d[s] = scale * c[s];
-  }
+  fft_view::scale_sequences(m, n, current, data, mdim, std::sqrt(1.0 / n));
 }
 
 void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,

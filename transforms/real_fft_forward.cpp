@@ -455,46 +455,69 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, double* secon
 
 }  // namespace
 
+FFT_VECTOR_CLONES
 void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                          double* B, std::int32_t mdim, const double* w1) {
-  if (m == 1)
-    radix2(1, D, L, A, B, mdim, w1);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    radix2(1, D, L, A, B, 1, w1);
+  else if (m > 0)
     radix2(m, D, L, A, B, mdim, w1);
 }
 
+FFT_VECTOR_CLONES
 void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                          double* B, std::int32_t mdim, const double* w1, const double* w2) {
-  if (m == 1)
-    radix3(1, D, L, A, B, mdim, w1, w2);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    radix3(1, D, L, A, B, 1, w1, w2);
+  else if (m > 0)
     radix3(m, D, L, A, B, mdim, w1, w2);
 }
 
+FFT_VECTOR_CLONES
 void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                          double* B, std::int32_t mdim, const double* w1, const double* w2,
                          const double* w3) {
-  if (m == 1)
-    radix4(1, D, L, A, B, mdim, w1, w2, w3);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    radix4(1, D, L, A, B, 1, w1, w2, w3);
+  else if (m > 0)
     radix4(m, D, L, A, B, mdim, w1, w2, w3);
 }
 
+FFT_VECTOR_CLONES
 void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                          double* B, std::int32_t mdim, const double* w1, const double* w2,
                          const double* w3, const double* w4) {
-  if (m == 1)
-    radix5(1, D, L, A, B, mdim, w1, w2, w3, w4);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    radix5(1, D, L, A, B, 1, w1, w2, w3, w4);
+  else if (m > 0)
     radix5(m, D, L, A, B, mdim, w1, w2, w3, w4);
 }
 
+FFT_VECTOR_CLONES
 void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
                           double* first, double* second, std::int32_t mdim, const double* w) {
-  if (m == 1)
-    general(1, D, p, L, first, second, mdim, w);
-  else if (m > 1)
+  if (m == 1 && mdim == 1)
+    general(1, D, p, L, first, second, 1, w);
+  else if (m > 0)
     general(m, D, p, L, first, second, mdim, w);
+}
+
+FFT_VECTOR_CLONES
+void fft_view::scale_sequences(idx m, idx n, const double* current, double* data, idx mdim,
+                               double scale) {
+  if (mdim == m) {
+    // The rows of all elements are back to back: one run of m * n values.
+    const idx count = m * n;
+    FFT_EACH_SEQUENCE
+    for (idx e = 0; e < count; ++e) data[e] = scale * current[e];
+    return;
+  }
+  for (idx j = 0; j < n; ++j) {
+    const double* c = current + mdim * j;
+    double* d = data + mdim * j;
+    FFT_EACH_SEQUENCE
+    for (idx s = 0; s < m; ++s) d[s] = scale * c[s];
+  }
 }
 
 void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
@@ -536,14 +559,7 @@ void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, doubl
     l2 = L;
   }
 
-  const double scale = std::sqrt(1.0 / n);
-  const idx md = mdim;
-  for (idx j = 0; j < n; ++j) {
-    const double* c = current + md * j;
-    double* d = data + md * j;
-    FFT_EACH_SEQUENCE
-    for (idx s = 0; s < m; ++s) d[s] = scale * c[s];
-  }
+  fft_view::scale_sequences(m, n, current, data, mdim, std::sqrt(1.0 / n));
 }
 
 void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,

@@ -71,6 +71,10 @@ namespace fft_view {
 
 using idx = std::ptrdiff_t;
 
+// data(s, j) = scale * current(s, j) for j = 1 .. n and s = 1 .. m; current
+// may be data itself.
+void scale_sequences(idx m, idx n, const double* current, double* data, idx mdim, double scale);
+
 // A three-index view of the multi-sequence storage: (a, b, c), each counted
 // from 1, names element a + D(b-1) + E(c-1). The pointer returned is that
 // element of sequence 1; sequence s + 1 lies s doubles further on, so the
@@ -103,11 +107,23 @@ struct out_view {
 #define FFT_EACH_SEQUENCE
 #endif
 
-// Pass bodies are written once for any m and inlined into a copy for m = 1,
-// where the loop over sequences disappears; both copies do the same
-// operations in the same order.
+// Pass bodies are written once for any m and inlined into a copy for a
+// single sequence held alone (m = mdim = 1), where the loop over sequences
+// disappears; both copies do the same operations in the same order.
 #if defined(__GNUC__)
 #define FFT_INLINE inline __attribute__((always_inline))
 #else
 #define FFT_INLINE inline
+#endif
+
+// On x86-64 with GCC the passes are built twice, for the base instruction
+// set and for AVX2 (wider vectors over the sequences, no fused multiply-add),
+// and the loader picks one by the processor. Vector lanes round exactly as
+// scalar operations, so both give the same bits. Sanitizer builds keep the
+// base build only, so that the tests run it too.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define FFT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define FFT_VECTOR_CLONES
 #endif

@@ -1,0 +1,194 @@
+// Speed of the real FFT of many sequences, per sequence, beside FFTW's
+// real-input transforms of the same data.
+//
+// Sizes: n in {60, 256, 255, 1024, 4096} (factors 4 3 5, 4 4 4 4, 3 5 17,
+// 2 4 4 4 4 4 and 4^6), m in {1, 16, 256} sequences.
+//   kit_forward, kit_backward   the kit's layout: mdim = m, element j of all
+//                               sequences side by side
+//   fftw_r2c_interleaved        FFTW r2c on that same layout (stride m, dist 1)
+//   fftw_r2c_contiguous         FFTW r2c on its own layout (stride 1, dist n)
+//   fftw_r2hc_contiguous        FFTW's packed half-complex r2r, stride 1
+// FFTW plans use FFTW_MEASURE. After the runs a table prints nanoseconds per
+// sequence and the ratios kit / FFTW. Without FFTW only the kit is timed.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "transforms/real_fft.h"
+
+#if defined(KIT_HAVE_FFTW)
+#include <fftw3.h>
+#endif
+
+namespace {
+
+constexpr int kLengths[] = {60, 256, 255, 1024, 4096};
+constexpr int kCounts[] = {1, 16, 256};
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"n", "m"});
+  for (int n : kLengths)
+    for (int m : kCounts) b->Args({n, m});
+}
+
+// Values in [-1, 1) from a fixed linear congruential sequence.
+void fill(double* x, std::size_t count) {
+  std::uint32_t state = 12345u;
+  for (std::size_t i = 0; i < count; ++i) {
+    state = state * 1664525u + 1013904223u;
+    x[i] = static_cast<double>(state) / 2147483648.0 - 1.0;
+  }
+}
+
+// Seconds per sequence, shown as a rate counter inverted.
+void per_sequence(benchmark::State& state, int m) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m);
+  state.counters["per_seq"] =
+      benchmark::Counter(m, benchmark::Counter::kIsIterationInvariantRate |
+                                benchmark::Counter::kInvert);
+}
+
+using transform_fn = void (*)(std::int32_t, std::int32_t, double*, double*, std::int32_t,
+                              const double*);
+
+void kit_transform(benchmark::State& state, transform_fn f) {
+  const int n = static_cast<int>(state.range(0));
+  const int m = static_cast<int>(state.range(1));
+  std::vector<double> table(n + 2 + 32);
+  real_fft_init(n, table.data());
+  std::vector<double> data(static_cast<std::size_t>(n) * m), scratch(data.size());
+  fill(data.data(), data.size());
+  // Both transforms keep the norm of the data, so repeating them in place
+  // neither grows nor shrinks the values.
+  for (auto _ : state) {
+    f(m, n, data.data(), scratch.data(), m, table.data());
+    benchmark::ClobberMemory();
+  }
+  per_sequence(state, m);
+}
+
+void kit_forward(benchmark::State& state) { kit_transform(state, real_fft_forward); }
+void kit_backward(benchmark::State& state) { kit_transform(state, real_fft_backward); }
+BENCHMARK(kit_forward)->Apply(sizes);
+BENCHMARK(kit_backward)->Apply(sizes);
+
+#if defined(KIT_HAVE_FFTW)
+enum class fftw_kind { r2c_interleaved, r2c_contiguous, r2hc_contiguous };
+
+void fftw_transform(benchmark::State& state, fftw_kind kind) {
+  const int n = static_cast<int>(state.range(0));
+  const int m = static_cast<int>(state.range(1));
+  const std::size_t count = static_cast<std::size_t>(n) * m;
+  double* in = fftw_alloc_real(count);
+  double* out_real = fftw_alloc_real(count);
+  fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1) * m);
+  fftw_plan plan = nullptr;
+  switch (kind) {
+    case fftw_kind::r2c_interleaved:
+      plan = fftw_plan_many_dft_r2c(1, &n, m, in, nullptr, m, 1, out, nullptr, m, 1,
+                                    FFTW_MEASURE);
+      break;
+    case fftw_kind::r2c_contiguous:
+      plan = fftw_plan_many_dft_r2c(1, &n, m, in, nullptr, 1, n, out, nullptr, 1, n / 2 + 1,
+                                    FFTW_MEASURE);
+      break;
+    case fftw_kind::r2hc_contiguous: {
+      const fftw_r2r_kind r2hc = FFTW_R2HC;
+      plan = fftw_plan_many_r2r(1, &n, m, in, nullptr, 1, n, out_real, nullptr, 1, n, &r2hc,
+                                FFTW_MEASURE);
+      break;
+    }
+  }
+  fill(in, count);
+  for (auto _ : state) {
+    fftw_execute(plan);
+    benchmark::ClobberMemory();
+  }
+  per_sequence(state, m);
+  fftw_destroy_plan(plan);
+  fftw_free(out);
+  fftw_free(out_real);
+  fftw_free(in);
+}
+
+void fftw_r2c_interleaved(benchmark::State& state) {
+  fftw_transform(state, fftw_kind::r2c_interleaved);
+}
+void fftw_r2c_contiguous(benchmark::State& state) {
+  fftw_transform(state, fftw_kind::r2c_contiguous);
+}
+void fftw_r2hc_contiguous(benchmark::State& state) {
+  fftw_transform(state, fftw_kind::r2hc_contiguous);
+}
+BENCHMARK(fftw_r2c_interleaved)->Apply(sizes);
+BENCHMARK(fftw_r2c_contiguous)->Apply(sizes);
+BENCHMARK(fftw_r2hc_contiguous)->Apply(sizes);
+#endif
+
+// Console output as usual, and the time per sequence of every run kept by
+// benchmark family and (n, m) for the closing table.
+class summary_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      int n = 0, m = 0;
+      if (std::sscanf(run.run_name.args.c_str(), "n:%d/m:%d", &n, &m) != 2 || m <= 0) continue;
+      const double ns = run.GetAdjustedRealTime() * time_unit_to_ns(run.time_unit) / m;
+      ns_per_seq[run.run_name.function_name][{n, m}] = ns;
+    }
+  }
+
+  void print_summary() const {
+    std::printf("\nnanoseconds per sequence (ratio < 1: the kit is faster)\n");
+    std::printf("%5s %4s %9s %9s %9s %9s %9s %8s %8s\n", "n", "m", "fwd", "bwd", "fftw_il",
+                "fftw_c", "fftw_hc", "fwd/il", "fwd/best");
+    for (int n : kLengths) {
+      for (int m : kCounts) {
+        const double fwd = get("kit_forward", n, m), bwd = get("kit_backward", n, m);
+        const double il = get("fftw_r2c_interleaved", n, m);
+        const double c = get("fftw_r2c_contiguous", n, m);
+        const double hc = get("fftw_r2hc_contiguous", n, m);
+        double best = c > 0 && (hc <= 0 || c < hc) ? c : hc;
+        if (il > 0 && (best <= 0 || il < best)) best = il;
+        std::printf("%5d %4d %9.1f %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f\n", n, m, fwd, bwd, il,
+                    c, hc, il > 0 ? fwd / il : 0.0, best > 0 ? fwd / best : 0.0);
+      }
+    }
+  }
+
+ private:
+  static double time_unit_to_ns(benchmark::TimeUnit unit) {
+    switch (unit) {
+      case benchmark::kSecond: return 1e9;
+      case benchmark::kMillisecond: return 1e6;
+      case benchmark::kMicrosecond: return 1e3;
+      default: return 1.0;
+    }
+  }
+  double get(const std::string& family, int n, int m) const {
+    const auto f = ns_per_seq.find(family);
+    if (f == ns_per_seq.end()) return 0.0;
+    const auto v = f->second.find({n, m});
+    return v == f->second.end() ? 0.0 : v->second;
+  }
+  std::map<std::string, std::map<std::pair<int, int>, double>> ns_per_seq;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  summary_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_summary();
+  benchmark::Shutdown();
+  return 0;
+}
