@@ -81,8 +81,9 @@ TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters)
     int first = m[1].matched ? 1 : 4;
     EXPECT_EQ(std::stoul(m[first]), i + 1);
     EXPECT_TRUE(std::regex_match(m[first + 1].str(), number));
-    if (m[first + 2].matched)
+    if (m[first + 2].matched) {
       EXPECT_TRUE(std::regex_match(m[first + 2].str(), number));
+    }
   }
   EXPECT_LT(iterations, 256u);
   std::smatch m;
