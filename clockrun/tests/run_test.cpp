@@ -294,8 +294,6 @@ void check(const run_case& c) {
 
 TEST(ClockrunRun, CommandLines) {
   const std::string long_folder(5000, 'a');
-  const std::string long_word(10000, 'w');
-  const std::string megabytes(5000000, 'e');
   const run_case cases[] = {
       {"no words: usage", {}, {}, "", usage, 1},
       {"report of a plain run", {"./probe"}, {}, "", "@T\t./probe\r\n", 0},
@@ -360,12 +358,32 @@ TEST(ClockrunRun, CommandLines) {
        "@T\tpipe (return code -1)\r\n", 255},
       {"return code 3", {"./probe", "exit:3"}, {}, "", "@T\t./probe exit:3 (return code 3)\r\n",
        3},
+  };
+  for (const run_case& c : cases) check(c);
+}
+
+// Faults and loads around the run: a program ended by a signal, a report
+// longer than the output buffer, megabytes of error output through -2file,
+// and an error output that is closed or full. Nothing crashes or hangs, and a
+// lost report never ends with status 0.
+TEST(ClockrunRun, FaultsAndStress) {
+  const std::string long_word(10000, 'w');
+  const std::string megabytes(5000000, 'e');
+  std::vector<std::string> many_words = {"./probe"};
+  std::string many_text;
+  for (int i = 0; i < 20000; ++i) {
+    many_words.push_back(std::to_string(i));
+    many_text += ' ';
+    many_text += std::to_string(i);
+  }
+  const run_case cases[] = {
       {"ended by SIGTERM", {"./probe", "kill:15"}, {}, "",
        "@T\t./probe kill:15 (return code 655)\r\n", 143},
       {"ended by SIGKILL", {"./probe", "kill:9"}, {}, "",
        "@T\t./probe kill:9 (return code 649)\r\n", 137},
       {"report longer than the output buffer", {"./probe", long_word}, {}, "",
        "@T\t./probe " + long_word + "\r\n", 0},
+      {"twenty thousand arguments", many_words, {}, "", "@T\t./probe" + many_text + "\r\n", 0},
       {"megabytes of standard error through -2file", {"-2big", "./probe", "errbytes:5000000"},
        {}, "", "", 0, {{"big", megabytes + "@T\t./probe errbytes:5000000\r\n"}}},
       {"standard error closed: the lost report is no success", {"./probe", "err:lost"}, {}, "",
