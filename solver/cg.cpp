@@ -3,17 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "solver/cg_steps.h"
 #include "solver/text_output.h"
 
 std::int32_t cg_solve(std::int32_t nx, const tridiag_row* A, double* x, const double* b, double* r,
                       double* v, double* z, std::int32_t imax, double eps, double delta)
 {
   // r = b - A x, v = r, rho = <r, r>.
-  matvec(nx, A, x, r);
-  for (std::int32_t i = 1; i < nx; ++i)
-    r[i] = b[i] - r[i];
-  for (std::int32_t i = 1; i < nx; ++i)
-    v[i] = r[i];
+  form_residual(nx, A, x, b, r);
+  copy_interior(nx, r, v);
   double rho = dot_product(nx, r, r);
 
   std::int32_t k = 1;
@@ -27,10 +25,7 @@ std::int32_t cg_solve(std::int32_t nx, const tridiag_row* A, double* x, const do
     // Step along v to the minimum of the energy norm of the error.
     matvec(nx, A, v, z);
     double alpha = rho / dot_product(nx, v, z);
-    for (std::int32_t i = 1; i < nx; ++i) {
-      x[i] = alpha * v[i] + x[i];
-      r[i] = r[i] - alpha * z[i];
-    }
+    step_along(nx, alpha, v, z, x, r);
     double rho_new = dot_product(nx, r, r);
 
     // Converged when the squared residual norm is below eps.
@@ -40,8 +35,7 @@ std::int32_t cg_solve(std::int32_t nx, const tridiag_row* A, double* x, const do
     }
 
     // Next direction: r plus the old direction, made conjugate to it.
-    for (std::int32_t i = 1; i < nx; ++i)
-      v[i] = (rho_new / rho) * v[i] + r[i];
+    next_direction(nx, rho_new, rho, r, v);
     rho = rho_new;
     write_formatted(stdout, "k=%d , <r,r> = %g\n", k, rho_new);
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "solver/cg_steps.h"
 #include "solver/preconditioner.h"
 #include "solver/text_output.h"
 
@@ -11,14 +12,10 @@ std::int32_t pcg_solve(std::int32_t nx, const tridiag_row* A, double* x, const d
                        double delta)
 {
   // r = b - A x, r_hat = M^-1 r, v = r_hat, rho = <r_hat, r>.
-  matvec(nx, A, x, r);
-  for (std::int32_t i = 1; i < nx; ++i)
-    r[i] = b[i] - r[i];
-  for (std::int32_t i = 1; i < nx; ++i)
-    r_hat[i] = r[i];
+  form_residual(nx, A, x, b, r);
+  copy_interior(nx, r, r_hat);
   apply_preconditioner(r_hat, nx);
-  for (std::int32_t i = 1; i < nx; ++i)
-    v[i] = r_hat[i];
+  copy_interior(nx, r_hat, v);
   double rho = dot_product(nx, r_hat, r);
 
   std::int32_t k = 1;
@@ -32,14 +29,10 @@ std::int32_t pcg_solve(std::int32_t nx, const tridiag_row* A, double* x, const d
     // Step along v to the minimum of the energy norm of the error.
     matvec(nx, A, v, z);
     double alpha = rho / dot_product(nx, v, z);
-    for (std::int32_t i = 1; i < nx; ++i) {
-      x[i] = alpha * v[i] + x[i];
-      r[i] = r[i] - alpha * z[i];
-    }
+    step_along(nx, alpha, v, z, x, r);
 
     // Precondition the new residual.
-    for (std::int32_t i = 1; i < nx; ++i)
-      r_hat[i] = r[i];
+    copy_interior(nx, r, r_hat);
     apply_preconditioner(r_hat, nx);
     double rho_new = dot_product(nx, r_hat, r);
     double sigma = dot_product(nx, r, r);
@@ -52,8 +45,7 @@ std::int32_t pcg_solve(std::int32_t nx, const tridiag_row* A, double* x, const d
     }
 
     // Next direction: r_hat plus the old direction, made conjugate to it.
-    for (std::int32_t i = 1; i < nx; ++i)
-      v[i] = (rho_new / rho) * v[i] + r_hat[i];
+    next_direction(nx, rho_new, rho, r_hat, v);
     rho = rho_new;
     write_formatted(stdout, "k=%d , <r_hat,r> = %g, <r,r> = %g\n", k, rho_new, sigma);
   }

@@ -11,9 +11,7 @@
 #include <cstdio>
 
 #include "solver/pcg.h"
-#include "solver/preconditioner.h"
 #include "solver/program_state.h"
-#include "solver/testcase_1.h"
 #include "solver_test_support.h"
 
 extern "C" {
@@ -50,13 +48,7 @@ TEST(Allocation, TheSolveTakesNoMemory)
   solver_test::ScratchFolder folder;
   solver_test::ProgramArrays arrays;
   const std::int32_t nx = 256;
-  const double dx = 1.0 / nx;
-  random_state = 1;
-  init_preconditioner(nx, dx, sx, wx);
-  set_coefficients(nx, A);
-  init_solution_and_source(nx, u, f);
-  set_initial_guess(nx, f, x, b);
-  apply_boundary_values(nx, dx, u, x, b);
+  solver_test::set_up_run_problem(nx);
 
   // The log goes to /dev/null; its stream buffer exists before counting.
   std::fflush(stdout);

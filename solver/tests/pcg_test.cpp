@@ -22,16 +22,7 @@ using solver_test::crlf_lines;
 // The run's problem on the program-wide arrays: A x = e_64 from x = 0.
 class PcgSolve : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    using namespace program;
-    random_state = 1;
-    init_preconditioner(nx, dx, sx, wx);
-    set_coefficients(nx, A);
-    init_solution_and_source(nx, u, f);
-    set_initial_guess(nx, f, x, b);
-    apply_boundary_values(nx, dx, u, x, b);
-  }
+  void SetUp() override { solver_test::set_up_run_problem(nx); }
 
   // Solves and keeps what it printed.
   std::int32_t solve(std::int32_t imax, double eps, double delta)
@@ -45,7 +36,6 @@ protected:
   }
 
   static constexpr std::int32_t nx = 256;
-  static constexpr double dx = 1.0 / nx;
   solver_test::ScratchFolder folder;
   solver_test::ProgramArrays arrays;
   std::string printed;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "solver/preconditioner.h"
 #include "solver/program_state.h"
+#include "solver/testcase_1.h"
 #include "solver/tridiagonal.h"
 
 namespace solver_test {
@@ -90,6 +92,21 @@ private:
   std::vector<tridiag_row> rows_ = std::vector<tridiag_row>(COL_DIM, tridiag_row{0.0, 0.0, 0.0});
   std::vector<std::vector<double>> vectors_;
 };
+
+// The run's problem on the program-wide arrays, set up as the driver sets it
+// up: the preconditioner, the coefficients (fort.43 in the current folder),
+// A x = e_{nx/4} from x = 0.
+inline void set_up_run_problem(std::int32_t nx)
+{
+  using namespace program;
+  const double dx = 1.0 / nx;
+  random_state = 1;
+  init_preconditioner(nx, dx, sx, wx);
+  set_coefficients(nx, A);
+  init_solution_and_source(nx, u, f);
+  set_initial_guess(nx, f, x, b);
+  apply_boundary_values(nx, dx, u, x, b);
+}
 
 // Solves A y = rhs on entries 1..nx-1 with zero boundary values by
 // elimination in long double: the reference the iterations are held to.
