@@ -1,1 +1,170 @@
+#include "transforms/sine_transform.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "transforms/real_fft.h"
+#include "transforms/tests/sequence_block.h"
+#include "transforms/tests/trig_transform_checks.h"
+
+namespace {
+
+using trig_check::shape;
+
+const trig_check::transform sine{sine_transform_init, sine_transform, 1};
+
+// The steps of the transform one by one as its definition orders them, with
+// every pass over the data separate; the library's fused passes must give
+// the same bits.
+void sine_transform_step_by_step(int m, int n, double* x, double* t, int mdim,
+                                 const double* table) {
+  auto at = [mdim](double* a, int s, int j) -> double& { return a[(s - 1) + mdim * (j - 1)]; };
+  const int h = n / 2;
+  for (int s = 1; s <= m; ++s) {
+    at(t, s, 1) = 0;
+  }
+  for (int k = 1; k <= h; ++k) {
+    const int kc = n + 1 - k;
+    for (int s = 1; s <= m; ++s) {
+      const double u = at(x, s, k) - at(x, s, kc);
+      const double v = table[k - 1] * (at(x, s, k) + at(x, s, kc));
+      at(t, s, k + 1) = u + v;
+      at(t, s, kc + 1) = v - u;
+    }
+  }
+  if (n % 2 == 1) {
+    for (int s = 1; s <= m; ++s) {
+      at(t, s, h + 2) = 4 * at(x, s, h + 1);
+    }
+  }
+  real_fft_forward(m, n + 1, t, x, mdim, table + h);
+  for (int s = 1; s <= m; ++s) {
+    at(x, s, 1) = 0.5 * at(t, s, 1);
+  }
+  for (int i = 3; i <= n; i += 2) {
+    for (int s = 1; s <= m; ++s) {
+      at(x, s, i - 1) = -at(t, s, i);
+    }
+    for (int s = 1; s <= m; ++s) {
+      at(x, s, i) = at(x, s, i - 2) + at(t, s, i - 1);
+    }
+  }
+  if (n % 2 == 0) {
+    for (int s = 1; s <= m; ++s) {
+      at(x, s, n) = -at(t, s, n + 1);
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int s = 1; s <= m; ++s) {
+      at(x, s, i) = std::sqrt(0.5) * at(x, s, i);
+    }
+  }
+}
+
+TEST(SineTransform, MatchesTheSineSum) {
+  for (int n : trig_check::lengths_to_check()) {
+    for (shape sh : trig_check::shapes) {
+      SCOPED_TRACE(trig_check::describe(n, sh));
+      trig_check::expect_matches_oracle(sine, naive::sine, n, sh, trig_check::oracle_tolerance);
+    }
+  }
+}
+
+TEST(SineTransform, WorkedValues) {
+  const double r2 = std::sqrt(2.0);
+  struct worked {
+    const char* name;
+    std::vector<double> x;
+    std::vector<double> y;
+    double tol;
+  };
+  const worked cases[] = {
+      {"n = 2 is the 2x2 orthonormal butterfly", {3, 1}, {2 * r2, r2}, 1e-15},
+      {"n = 3, first unit vector", {1, 0, 0}, {0.5, std::sqrt(0.5), 0.5}, 1e-15},
+      {"n = 4, a ramp", {1, 2, 3, 4}, {4.866245, -2.176251, 1.148765, -0.513743}, 1e-6},
+      {"n = 1 is the identity", {0.375}, {0.375}, 0},
+  };
+  for (const worked& c : cases) {
+    SCOPED_TRACE(c.name);
+    trig_check::expect_worked_values(sine, c.x, c.y, c.tol);
+  }
+}
+
+TEST(SineTransform, TwiceGivesTheInputBack) {
+  for (int n : {2, 3, 4, 7, 8, 15, 16, 31, 48, 100, 255, 256, 999}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    trig_check::expect_round_trip(sine, sine, n);
+  }
+}
+
+// Element n+1 of every processed sequence is the FFT's scratch.
+TEST(SineTransform, OverwritesElementNPlus1) {
+  const int n = 255;
+  const std::vector<double> table = trig_check::table_for(sine_transform_init, n);
+  sequence_block x(2, n + 1, 3);
+  sequence_block t(2, n + 1, 3);
+  x.fill_random(5);
+  x.at(1, n + 1) = sequence_block::poison();
+  x.at(2, n + 1) = sequence_block::poison();
+  sine_transform(2, n, x.data(), t.data(), 3, table.data());
+  EXPECT_FALSE(sequence_block::is_poison(x.at(1, n + 1)));
+  EXPECT_FALSE(sequence_block::is_poison(x.at(2, n + 1)));
+}
+
+// The solver's printed output depends on every bit of the transform.
+TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
+  for (int n : {3, 4, 5, 6, 63, 64, 254, 255}) {
+    for (shape sh : {shape{1, 1}, shape{5, 5}, shape{6, 9}}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", m = " + std::to_string(sh.m));
+      const std::vector<double> table = trig_check::table_for(sine_transform_init, n);
+      sequence_block x(sh.m, n + 1, sh.mdim);
+      sequence_block t(sh.m, n + 1, sh.mdim);
+      x.fill_random(static_cast<std::uint32_t>(100 + n));
+      sequence_block x_ref = x;
+      sequence_block t_ref = t;
+      sine_transform(sh.m, n, x.data(), t.data(), sh.mdim, table.data());
+      sine_transform_step_by_step(sh.m, n, x_ref.data(), t_ref.data(), sh.mdim, table.data());
+      for (int s = 1; s <= sh.m; ++s) {
+        for (int j = 1; j <= n; ++j) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(x.at(s, j)),
+                    std::bit_cast<std::uint64_t>(x_ref.at(s, j)))
+              << "s = " << s << ", j = " << j;
+        }
+      }
+    }
+  }
+}
+
+TEST(SineTransform, DegenerateCallsTouchNothing) {
+  trig_check::expect_degenerate_calls_touch_nothing(sine);
+  for (int n : {1, 0, -5}) {
+    SCOPED_TRACE("set-up for n = " + std::to_string(n));
+    std::vector<double> untouched(16, sequence_block::poison());
+    sine_transform_init(n, untouched.data());
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), sequence_block::is_poison));
+  }
+}
+
+// n = 255 (the solver's length): 127 weights, then the FFT table of length
+// 256 (twiddles, then 256, 4 and the factors 4 4 4 4), ending at position 389.
+TEST(SineTransform, TableForLength255) {
+  const int n = 255;
+  const std::vector<double> table = trig_check::table_for(sine_transform_init, n);
+  const double dt = transform_pi() / 256.0;
+  for (int k = 1; k <= 127; ++k) {
+    EXPECT_EQ(table[k - 1], 2.0 * std::sin(static_cast<double>(k) * dt)) << "k = " << k;
+  }
+  const std::vector<double> record(table.begin() + 383, table.begin() + 389);
+  EXPECT_EQ(record, (std::vector<double>{256, 4, 4, 4, 4, 4}));
+  for (std::size_t i = 389; i < table.size(); ++i) {
+    EXPECT_TRUE(sequence_block::is_poison(table[i])) << "position " << i + 1;
+  }
+}
+
+}  // namespace
