@@ -54,6 +54,8 @@ void restore_break_handling() {
   if (interrupt_handled) sigaction(SIGINT, &saved_interrupt, nullptr);
 }
 
+const char* const* environment() { return environ; }
+
 int open_for_writing(const char* name) { return open(name, O_WRONLY | O_CLOEXEC); }
 
 int create_file(const char* name) {

@@ -22,6 +22,9 @@ bool take_break_request();  // whether one was recorded since the last call; cle
 void ignore_breaks();
 void restore_break_handling();
 
+// The tool's own environment: "name=value" entries, null-terminated.
+const char* const* environment();
+
 // Handles for the -2 option. Each returns the new handle or -1.
 int open_for_writing(const char* name);  // an existing file, not truncated
 int create_file(const char* name);       // created, or truncated to length 0

@@ -18,8 +18,6 @@
 #include "clockrun/report.h"
 #include "clockrun/timing.h"
 
-extern char** environ;
-
 namespace clockrun {
 namespace {
 
@@ -59,7 +57,7 @@ void apply_option(std::vector<const char*>& words) {
 // The name the program is run under: as typed, or as completed in
 // program_path; ends the tool when there is no such file.
 const char* program_to_run(const char* typed) {
-  switch (find_program(typed, environ, program_path, host::is_candidate)) {
+  switch (find_program(typed, host::environment(), program_path, host::is_candidate)) {
     case found_as::typed:
       return typed;
     case found_as::program_path:
