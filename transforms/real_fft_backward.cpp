@@ -68,8 +68,7 @@ FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, double* b, idx mdim
 
 FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, double* b, idx mdim,
                        const double* w1, const double* w2) {
-  const double arg = (2.0 * transform_pi()) / 3.0;
-  const double taur = std::cos(arg), taui = std::sin(arg);
+  const double taur = fft_view::radix3_angles().taur, taui = fft_view::radix3_angles().taui;
   const in_view A{a, mdim, D, D * 3};
   const out_view B{b, mdim, D, D * L};
   for (idx k = 1; k <= L; ++k) {
@@ -189,9 +188,8 @@ FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, double* b, idx mdim
 FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, double* b, idx mdim,
                        const double* w1, const double* w2, const double* w3,
                        const double* w4) {
-  const double arg = (2.0 * transform_pi()) / 5.0;
-  const double tr11 = std::cos(arg), ti11 = std::sin(arg);
-  const double tr12 = std::cos(2.0 * arg), ti12 = std::sin(2.0 * arg);
+  const fft_view::radix5_constants c5 = fft_view::radix5_angles();
+  const double tr11 = c5.tr11, ti11 = c5.ti11, tr12 = c5.tr12, ti12 = c5.ti12;
   const in_view A{a, mdim, D, D * 5};
   const out_view B{b, mdim, D, D * L};
   for (idx k = 1; k <= L; ++k) {
@@ -476,9 +474,12 @@ void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::
     general(m, D, p, L, first, second, mdim, w);
 }
 
-void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                              std::int32_t mdim, const double* twiddles, const double* record) {
-  if (m <= 0 || n <= 1) return;
+namespace {
+
+// Runs the passes, first factor first, between data and scratch; returns
+// the array that holds the unscaled result.
+double* backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                        std::int32_t mdim, const double* twiddles, const double* record) {
   const std::int32_t nf = static_cast<std::int32_t>(record[1]);
   double* current = data;
   double* other = scratch;
@@ -509,8 +510,29 @@ void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, doub
     L *= p;
     iw += (p - 1) * D;
   }
+  return current;
+}
 
-  fft_view::scale_sequences(m, n, current, data, mdim, std::sqrt(1.0 / n));
+}  // namespace
+
+void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                              std::int32_t mdim, const double* twiddles, const double* record) {
+  if (m <= 0 || n <= 1) return;
+  const double scale = std::sqrt(1.0 / n);
+  if (!fft_view::use_blocks(m, n, mdim)) {
+    const double* result = backward_passes(m, n, data, scratch, mdim, twiddles, record);
+    fft_view::scale_sequences(m, n, result, mdim, data, mdim, scale);
+    return;
+  }
+  const std::int32_t block = static_cast<std::int32_t>(fft_view::sequence_block(n));
+  double* const first = scratch;
+  double* const second = scratch + static_cast<idx>(n) * block;
+  for (std::int32_t s0 = 0; s0 < m; s0 += block) {
+    const std::int32_t mb = m - s0 < block ? m - s0 : block;
+    fft_view::gather_block(mb, n, data + s0, mdim, first);
+    const double* result = backward_passes(mb, n, first, second, mb, twiddles, record);
+    fft_view::scale_sequences(mb, n, result, mb, data + s0, mdim, scale);
+  }
 }
 
 void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,

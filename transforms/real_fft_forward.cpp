@@ -64,8 +64,7 @@ FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, double* b, idx mdim
 
 FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, double* b, idx mdim,
                        const double* w1, const double* w2) {
-  const double arg = (2.0 * transform_pi()) / 3.0;
-  const double taur = std::cos(arg), taui = std::sin(arg);
+  const double taur = fft_view::radix3_angles().taur, taui = fft_view::radix3_angles().taui;
   const in_view A{a, mdim, D, D * L};
   const out_view B{b, mdim, D, D * 3};
   for (idx k = 1; k <= L; ++k) {
@@ -195,9 +194,8 @@ FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, double* b, idx mdim
 FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, double* b, idx mdim,
                        const double* w1, const double* w2, const double* w3,
                        const double* w4) {
-  const double arg = (2.0 * transform_pi()) / 5.0;
-  const double tr11 = std::cos(arg), ti11 = std::sin(arg);
-  const double tr12 = std::cos(2.0 * arg), ti12 = std::sin(2.0 * arg);
+  const fft_view::radix5_constants c5 = fft_view::radix5_angles();
+  const double tr11 = c5.tr11, ti11 = c5.ti11, tr12 = c5.tr12, ti12 = c5.ti12;
   const in_view A{a, mdim, D, D * L};
   const out_view B{b, mdim, D, D * 5};
   for (idx k = 1; k <= L; ++k) {
@@ -503,9 +501,9 @@ void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::i
 }
 
 FFT_VECTOR_CLONES
-void fft_view::scale_sequences(idx m, idx n, const double* current, double* data, idx mdim,
-                               double scale) {
-  if (mdim == m) {
+void fft_view::scale_sequences(idx m, idx n, const double* current, idx current_dim,
+                               double* data, idx mdim, double scale) {
+  if (mdim == m && current_dim == m) {
     // The rows of all elements are back to back: one run of m * n values.
     const idx count = m * n;
     FFT_EACH_SEQUENCE
@@ -513,16 +511,27 @@ void fft_view::scale_sequences(idx m, idx n, const double* current, double* data
     return;
   }
   for (idx j = 0; j < n; ++j) {
-    const double* c = current + mdim * j;
+    const double* c = current + current_dim * j;
     double* d = data + mdim * j;
     FFT_EACH_SEQUENCE
     for (idx s = 0; s < m; ++s) d[s] = scale * c[s];
   }
 }
 
-void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                             std::int32_t mdim, const double* twiddles, const double* record) {
-  if (m <= 0 || n <= 1) return;
+void fft_view::gather_block(idx m, idx n, const double* from, idx mdim, double* to) {
+  for (idx j = 0; j < n; ++j) {
+    const double* f = from + mdim * j;
+    double* t = to + m * j;
+    for (idx s = 0; s < m; ++s) t[s] = f[s];
+  }
+}
+
+namespace {
+
+// Runs the passes, last factor first, between data and scratch; returns the
+// array that holds the unscaled result.
+double* forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                       std::int32_t mdim, const double* twiddles, const double* record) {
   const std::int32_t nf = static_cast<std::int32_t>(record[1]);
   double* current = data;
   double* other = scratch;
@@ -558,8 +567,29 @@ void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, doubl
     }
     l2 = L;
   }
+  return current;
+}
 
-  fft_view::scale_sequences(m, n, current, data, mdim, std::sqrt(1.0 / n));
+}  // namespace
+
+void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                             std::int32_t mdim, const double* twiddles, const double* record) {
+  if (m <= 0 || n <= 1) return;
+  const double scale = std::sqrt(1.0 / n);
+  if (!fft_view::use_blocks(m, n, mdim)) {
+    const double* result = forward_passes(m, n, data, scratch, mdim, twiddles, record);
+    fft_view::scale_sequences(m, n, result, mdim, data, mdim, scale);
+    return;
+  }
+  const std::int32_t block = static_cast<std::int32_t>(fft_view::sequence_block(n));
+  double* const first = scratch;
+  double* const second = scratch + static_cast<idx>(n) * block;
+  for (std::int32_t s0 = 0; s0 < m; s0 += block) {
+    const std::int32_t mb = m - s0 < block ? m - s0 : block;
+    fft_view::gather_block(mb, n, data + s0, mdim, first);
+    const double* result = forward_passes(mb, n, first, second, mb, twiddles, record);
+    fft_view::scale_sequences(mb, n, result, mb, data + s0, mdim, scale);
+  }
 }
 
 void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,

@@ -71,9 +71,44 @@ namespace fft_view {
 
 using idx = std::ptrdiff_t;
 
-// data(s, j) = scale * current(s, j) for j = 1 .. n and s = 1 .. m; current
-// may be data itself.
-void scale_sequences(idx m, idx n, const double* current, double* data, idx mdim, double scale);
+// Constants of the radix-3 and radix-5 passes, from the angle a = 2pi/3 or
+// 2pi/5 rounded to double: cos a, sin a and, for radix 5, cos 2a, sin 2a.
+// Computed on first use and kept, so a transform calls no trigonometric
+// function for them.
+struct radix3_constants {
+  double taur, taui;
+};
+struct radix5_constants {
+  double tr11, ti11, tr12, ti12;
+};
+const radix3_constants& radix3_angles();
+const radix5_constants& radix5_angles();
+
+// data(s, j) = scale * current(s, j) for j = 1 .. n and s = 1 .. m, where
+// the rows of current lie current_dim doubles apart and those of data mdim
+// apart; current may be data itself (then current_dim = mdim).
+void scale_sequences(idx m, idx n, const double* current, idx current_dim, double* data,
+                     idx mdim, double scale);
+
+// Many sequences side by side (mdim = m) fill more cache than the passes
+// can stream through fast. The drivers then transform blocks of
+// sequence_block(n) sequences at a time, copied into the two halves of the
+// scratch array so that each pass runs over a small contiguous block; the
+// result is scaled straight into the data array. Each sequence sees the
+// same operations as without blocks.
+// A block takes about 256 KiB of the two arrays together; lengths above
+// 1024 would leave blocks too narrow for the vector loops, and run without.
+inline idx sequence_block(idx n) {
+  const idx rows = 16384 / n;
+  return rows - rows % 4;
+}
+inline bool use_blocks(idx m, idx n, idx mdim) {
+  return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block(n);
+}
+
+// Copies rows 1 .. n of sequences 1 .. m from from (rows mdim apart) to to
+// (rows m apart).
+void gather_block(idx m, idx n, const double* from, idx mdim, double* to);
 
 // A three-index view of the multi-sequence storage: (a, b, c), each counted
 // from 1, names element a + D(b-1) + E(c-1). The pointer returned is that

@@ -1,5 +1,6 @@
 // Set-up of the real FFT: the factor list of n and the twiddle factors.
 #include "transforms/real_fft.h"
+#include "transforms/real_fft_passes.h"
 
 #include <cmath>
 
@@ -63,4 +64,20 @@ void real_fft_tables(std::int32_t n, double* twiddles, double* record) {
     }
     L *= p;
   }
+}
+
+const fft_view::radix3_constants& fft_view::radix3_angles() {
+  static const radix3_constants c = [] {
+    const double a = (2.0 * transform_pi()) / 3.0;
+    return radix3_constants{std::cos(a), std::sin(a)};
+  }();
+  return c;
+}
+
+const fft_view::radix5_constants& fft_view::radix5_angles() {
+  static const radix5_constants c = [] {
+    const double a = (2.0 * transform_pi()) / 5.0;
+    return radix5_constants{std::cos(a), std::sin(a), std::cos(2.0 * a), std::sin(2.0 * a)};
+  }();
+  return c;
 }

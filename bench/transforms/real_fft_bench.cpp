@@ -10,6 +10,13 @@
 //   fftw_r2hc_contiguous        FFTW's packed half-complex r2r, stride 1
 // FFTW plans use FFTW_MEASURE. After the runs a table prints nanoseconds per
 // sequence and the ratios kit / FFTW. Without FFTW only the kit is timed.
+//
+// Input and output (data and scratch for the kit) come from one block, the
+// second array starting 2 KiB + 64 bytes past a 4 KiB boundary relative to
+// the first: arrays a whole number of pages apart make loads and stores
+// of the same offset collide in the processor's store forwarding and can
+// double the time of either library, which would measure the allocator
+// rather than the transform.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -45,6 +52,19 @@ void fill(double* x, std::size_t count) {
   }
 }
 
+// The first 4 KiB boundary at or after p.
+double* page_start(double* p) {
+  const auto address = reinterpret_cast<std::uintptr_t>(p);
+  return p + ((4096 - address % 4096) % 4096) / sizeof(double);
+}
+
+// The start of the second array: past count doubles from first, at 2 KiB +
+// 64 bytes beyond a 4 KiB boundary.
+double* second_array(double* first, std::size_t count) {
+  const std::size_t pages = (count * sizeof(double) + 4095) / 4096;
+  return first + (pages * 4096 + 2048 + 64) / sizeof(double);
+}
+
 // Seconds per sequence, shown as a rate counter inverted.
 void per_sequence(benchmark::State& state, int m) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m);
@@ -61,12 +81,15 @@ void kit_transform(benchmark::State& state, transform_fn f) {
   const int m = static_cast<int>(state.range(1));
   std::vector<double> table(n + 2 + 32);
   real_fft_init(n, table.data());
-  std::vector<double> data(static_cast<std::size_t>(n) * m), scratch(data.size());
-  fill(data.data(), data.size());
+  const std::size_t count = static_cast<std::size_t>(n) * m;
+  std::vector<double> block(2 * count + 2048);
+  double* const data = page_start(block.data());
+  double* const scratch = second_array(data, count);
+  fill(data, count);
   // Both transforms keep the norm of the data, so repeating them in place
   // neither grows nor shrinks the values.
   for (auto _ : state) {
-    f(m, n, data.data(), scratch.data(), m, table.data());
+    f(m, n, data, scratch, m, table.data());
     benchmark::ClobberMemory();
   }
   per_sequence(state, m);
@@ -84,9 +107,13 @@ void fftw_transform(benchmark::State& state, fftw_kind kind) {
   const int n = static_cast<int>(state.range(0));
   const int m = static_cast<int>(state.range(1));
   const std::size_t count = static_cast<std::size_t>(n) * m;
-  double* in = fftw_alloc_real(count);
-  double* out_real = fftw_alloc_real(count);
-  fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1) * m);
+  // Room for the input, the larger output (n/2 + 1 complex values per
+  // sequence) and the alignment steps.
+  const std::size_t out_doubles = static_cast<std::size_t>(n / 2 + 1) * 2 * m;
+  double* const block = fftw_alloc_real(count + out_doubles + 2048);
+  double* const in = page_start(block);
+  double* const out_real = second_array(in, count);
+  fftw_complex* const out = reinterpret_cast<fftw_complex*>(out_real);
   fftw_plan plan = nullptr;
   switch (kind) {
     case fftw_kind::r2c_interleaved:
@@ -111,9 +138,7 @@ void fftw_transform(benchmark::State& state, fftw_kind kind) {
   }
   per_sequence(state, m);
   fftw_destroy_plan(plan);
-  fftw_free(out);
-  fftw_free(out_real);
-  fftw_free(in);
+  fftw_free(block);
 }
 
 void fftw_r2c_interleaved(benchmark::State& state) {

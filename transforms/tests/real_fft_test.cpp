@@ -210,7 +210,10 @@ TEST(RealFft, BatchGivesTheBitsOfSingleSequences) {
   for (const direction& dir : kDirections) {
     for (std::int32_t n : {2, 3, 5, 7, 8, 12, 15, 30, 49, 60, 77, 121, 128, 255, 256, 1000, 1024}) {
       const std::vector<double> table = make_table(n);
-      for (layout l : {layout{2, 2}, layout{5, 6}, layout{16, 16}, layout{37, 40}}) {
+      // Side by side, 256 and 200 sequences of length 256 and more run in
+      // blocks through the scratch array, a partial block last for 200.
+      for (layout l : {layout{2, 2}, layout{5, 6}, layout{16, 16}, layout{37, 40}, layout{200, 200},
+                       layout{256, 256}, layout{256, 257}}) {
         SCOPED_TRACE(std::string(dir.name) + " " + case_name(n, l));
         fft_arrays a(l.m, n, l.mdim, 77u + n);
         std::vector<std::vector<double>> alone;
