@@ -518,21 +518,7 @@ double* backward_passes(std::int32_t m, std::int32_t n, double* data, double* sc
 void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
                               std::int32_t mdim, const double* twiddles, const double* record) {
   if (m <= 0 || n <= 1) return;
-  const double scale = std::sqrt(1.0 / n);
-  if (!fft_view::use_blocks(m, n, mdim)) {
-    const double* result = backward_passes(m, n, data, scratch, mdim, twiddles, record);
-    fft_view::scale_sequences(m, n, result, mdim, data, mdim, scale);
-    return;
-  }
-  const std::int32_t block = static_cast<std::int32_t>(fft_view::sequence_block(n));
-  double* const first = scratch;
-  double* const second = scratch + static_cast<idx>(n) * block;
-  for (std::int32_t s0 = 0; s0 < m; s0 += block) {
-    const std::int32_t mb = m - s0 < block ? m - s0 : block;
-    fft_view::gather_block(mb, n, data + s0, mdim, first);
-    const double* result = backward_passes(mb, n, first, second, mb, twiddles, record);
-    fft_view::scale_sequences(mb, n, result, mb, data + s0, mdim, scale);
-  }
+  fft_view::run_and_scale(m, n, data, scratch, mdim, twiddles, record, backward_passes);
 }
 
 void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,

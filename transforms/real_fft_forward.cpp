@@ -518,11 +518,37 @@ void fft_view::scale_sequences(idx m, idx n, const double* current, idx current_
   }
 }
 
-void fft_view::gather_block(idx m, idx n, const double* from, idx mdim, double* to) {
+namespace {
+
+// Copies rows 1 .. n of sequences 1 .. m from from (rows mdim apart) to to
+// (rows m apart).
+void gather_block(idx m, idx n, const double* from, idx mdim, double* to) {
   for (idx j = 0; j < n; ++j) {
     const double* f = from + mdim * j;
     double* t = to + m * j;
     for (idx s = 0; s < m; ++s) t[s] = f[s];
+  }
+}
+
+}  // namespace
+
+void fft_view::run_and_scale(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                             std::int32_t mdim, const double* twiddles, const double* record,
+                             pass_runner passes) {
+  const double scale = std::sqrt(1.0 / n);
+  if (!use_blocks(m, n, mdim)) {
+    const double* result = passes(m, n, data, scratch, mdim, twiddles, record);
+    scale_sequences(m, n, result, mdim, data, mdim, scale);
+    return;
+  }
+  const std::int32_t block = static_cast<std::int32_t>(sequence_block(n));
+  double* const first = scratch;
+  double* const second = scratch + static_cast<idx>(n) * block;
+  for (std::int32_t s0 = 0; s0 < m; s0 += block) {
+    const std::int32_t mb = m - s0 < block ? m - s0 : block;
+    gather_block(mb, n, data + s0, mdim, first);
+    const double* result = passes(mb, n, first, second, mb, twiddles, record);
+    scale_sequences(mb, n, result, mb, data + s0, mdim, scale);
   }
 }
 
@@ -575,21 +601,7 @@ double* forward_passes(std::int32_t m, std::int32_t n, double* data, double* scr
 void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
                              std::int32_t mdim, const double* twiddles, const double* record) {
   if (m <= 0 || n <= 1) return;
-  const double scale = std::sqrt(1.0 / n);
-  if (!fft_view::use_blocks(m, n, mdim)) {
-    const double* result = forward_passes(m, n, data, scratch, mdim, twiddles, record);
-    fft_view::scale_sequences(m, n, result, mdim, data, mdim, scale);
-    return;
-  }
-  const std::int32_t block = static_cast<std::int32_t>(fft_view::sequence_block(n));
-  double* const first = scratch;
-  double* const second = scratch + static_cast<idx>(n) * block;
-  for (std::int32_t s0 = 0; s0 < m; s0 += block) {
-    const std::int32_t mb = m - s0 < block ? m - s0 : block;
-    fft_view::gather_block(mb, n, data + s0, mdim, first);
-    const double* result = forward_passes(mb, n, first, second, mb, twiddles, record);
-    fft_view::scale_sequences(mb, n, result, mb, data + s0, mdim, scale);
-  }
+  fft_view::run_and_scale(m, n, data, scratch, mdim, twiddles, record, forward_passes);
 }
 
 void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,

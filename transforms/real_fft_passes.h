@@ -106,9 +106,17 @@ inline bool use_blocks(idx m, idx n, idx mdim) {
   return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block(n);
 }
 
-// Copies rows 1 .. n of sequences 1 .. m from from (rows mdim apart) to to
-// (rows m apart).
-void gather_block(idx m, idx n, const double* from, idx mdim, double* to);
+// The passes of one direction: they run between data and scratch and
+// return the array that holds the unscaled result.
+using pass_runner = double* (*)(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                                std::int32_t mdim, const double* twiddles,
+                                const double* record);
+
+// Runs the passes on all m sequences, in blocks where use_blocks says so,
+// and leaves the result times 1/sqrt(n) in data.
+void run_and_scale(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                   std::int32_t mdim, const double* twiddles, const double* record,
+                   pass_runner passes);
 
 // A three-index view of the multi-sequence storage: (a, b, c), each counted
 // from 1, names element a + D(b-1) + E(c-1). The pointer returned is that
