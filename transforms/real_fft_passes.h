@@ -141,10 +141,9 @@ struct out_view {
 }  // namespace fft_view
 
 // The sequences of one formula are independent of each other, so the loop
-// over them carries no dependence and may run on vector registers.
-#if defined(__clang__)
-#define FFT_EACH_SEQUENCE _Pragma("clang loop vectorize(assume_safety)")
-#elif defined(__GNUC__)
+// over them carries no dependence and may run on vector registers. (Only
+// GCC is told; clang builds the fuzz targets, where speed does not matter.)
+#if defined(__GNUC__) && !defined(__clang__)
 #define FFT_EACH_SEQUENCE _Pragma("GCC ivdep")
 #else
 #define FFT_EACH_SEQUENCE
