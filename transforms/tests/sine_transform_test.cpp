@@ -19,50 +19,49 @@ using trig_check::shape;
 
 const trig_check::transform sine{sine_transform_init, sine_transform, 1};
 
-// The steps of the transform one by one as its definition orders them, with
-// every pass over the data separate; the library's fused passes must give
-// the same bits.
-void sine_transform_step_by_step(int m, int n, double* x, double* t, int mdim,
-                                 const double* table) {
-  auto at = [mdim](double* a, int s, int j) -> double& { return a[(s - 1) + mdim * (j - 1)]; };
+// The steps of the transform one by one as its definition orders them, each
+// a separate pass over the data (n >= 3).
+void sine_step_by_step(std::int32_t m, std::int32_t n, double* x, double* t, std::int32_t mdim,
+                       const double* table) {
+  using trig_check::at;
   const int h = n / 2;
   for (int s = 1; s <= m; ++s) {
-    at(t, s, 1) = 0;
+    at(t, mdim, s, 1) = 0;
   }
   for (int k = 1; k <= h; ++k) {
     const int kc = n + 1 - k;
     for (int s = 1; s <= m; ++s) {
-      const double u = at(x, s, k) - at(x, s, kc);
-      const double v = table[k - 1] * (at(x, s, k) + at(x, s, kc));
-      at(t, s, k + 1) = u + v;
-      at(t, s, kc + 1) = v - u;
+      const double u = at(x, mdim, s, k) - at(x, mdim, s, kc);
+      const double v = table[k - 1] * (at(x, mdim, s, k) + at(x, mdim, s, kc));
+      at(t, mdim, s, k + 1) = u + v;
+      at(t, mdim, s, kc + 1) = v - u;
     }
   }
   if (n % 2 == 1) {
     for (int s = 1; s <= m; ++s) {
-      at(t, s, h + 2) = 4 * at(x, s, h + 1);
+      at(t, mdim, s, h + 2) = 4 * at(x, mdim, s, h + 1);
     }
   }
   real_fft_forward(m, n + 1, t, x, mdim, table + h);
   for (int s = 1; s <= m; ++s) {
-    at(x, s, 1) = 0.5 * at(t, s, 1);
+    at(x, mdim, s, 1) = 0.5 * at(t, mdim, s, 1);
   }
   for (int i = 3; i <= n; i += 2) {
     for (int s = 1; s <= m; ++s) {
-      at(x, s, i - 1) = -at(t, s, i);
+      at(x, mdim, s, i - 1) = -at(t, mdim, s, i);
     }
     for (int s = 1; s <= m; ++s) {
-      at(x, s, i) = at(x, s, i - 2) + at(t, s, i - 1);
+      at(x, mdim, s, i) = at(x, mdim, s, i - 2) + at(t, mdim, s, i - 1);
     }
   }
   if (n % 2 == 0) {
     for (int s = 1; s <= m; ++s) {
-      at(x, s, n) = -at(t, s, n + 1);
+      at(x, mdim, s, n) = -at(t, mdim, s, n + 1);
     }
   }
   for (int i = 1; i <= n; ++i) {
     for (int s = 1; s <= m; ++s) {
-      at(x, s, i) = std::sqrt(0.5) * at(x, s, i);
+      at(x, mdim, s, i) = std::sqrt(0.5) * at(x, mdim, s, i);
     }
   }
 }
@@ -120,24 +119,8 @@ TEST(SineTransform, OverwritesElementNPlus1) {
 // The solver's printed output depends on every bit of the transform.
 TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
   for (int n : {3, 4, 5, 6, 63, 64, 254, 255}) {
-    for (shape sh : {shape{1, 1}, shape{5, 5}, shape{6, 9}}) {
-      SCOPED_TRACE("n = " + std::to_string(n) + ", m = " + std::to_string(sh.m));
-      const std::vector<double> table = trig_check::table_for(sine_transform_init, n);
-      sequence_block x(sh.m, n + 1, sh.mdim);
-      sequence_block t(sh.m, n + 1, sh.mdim);
-      x.fill_random(static_cast<std::uint32_t>(100 + n));
-      sequence_block x_ref = x;
-      sequence_block t_ref = t;
-      sine_transform(sh.m, n, x.data(), t.data(), sh.mdim, table.data());
-      sine_transform_step_by_step(sh.m, n, x_ref.data(), t_ref.data(), sh.mdim, table.data());
-      for (int s = 1; s <= sh.m; ++s) {
-        for (int j = 1; j <= n; ++j) {
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(x.at(s, j)),
-                    std::bit_cast<std::uint64_t>(x_ref.at(s, j)))
-              << "s = " << s << ", j = " << j;
-        }
-      }
-    }
+    SCOPED_TRACE("n = " + std::to_string(n));
+    trig_check::expect_same_bits(sine, sine_step_by_step, n);
   }
 }
 

@@ -154,6 +154,34 @@ inline void expect_degenerate_calls_touch_nothing(const transform& tr) {
   }
 }
 
+// The transform and a plain step-by-step version of it (every step of its
+// definition as a separate pass, in the defined order) give the same bits,
+// for one sequence and for several, with and without spare rows.
+inline void expect_same_bits(const transform& tr, transform_fn step_by_step, int n) {
+  for (shape sh : {shape{1, 1}, shape{1, 3}, shape{5, 5}, shape{6, 9}}) {
+    SCOPED_TRACE("m = " + std::to_string(sh.m) + ", mdim = " + std::to_string(sh.mdim));
+    const std::vector<double> table = table_for(tr.init, n);
+    sequence_block x(sh.m, n + tr.extra, sh.mdim);
+    sequence_block t(sh.m, n + tr.extra, sh.mdim);
+    x.fill_random(static_cast<std::uint32_t>(100 + n));
+    sequence_block x_ref = x;
+    sequence_block t_ref = t;
+    tr.apply(sh.m, n, x.data(), t.data(), sh.mdim, table.data());
+    step_by_step(sh.m, n, x_ref.data(), t_ref.data(), sh.mdim, table.data());
+    for (int s = 1; s <= sh.m; ++s) {
+      for (int j = 1; j <= n; ++j) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(x.at(s, j)),
+                  std::bit_cast<std::uint64_t>(x_ref.at(s, j)))
+            << "s = " << s << ", j = " << j;
+      }
+    }
+  }
+}
+
+// Element j of sequence s in the multi-sequence storage, for the plain
+// step-by-step versions in the tests.
+inline double& at(double* a, int mdim, int s, int j) { return a[(s - 1) + mdim * (j - 1)]; }
+
 // One sequence of small worked values, to tol.
 inline void expect_worked_values(const transform& tr, std::vector<double> x,
                                  const std::vector<double>& y, double tol) {
