@@ -1,5 +1,7 @@
 #include "checksum.h"
 
+#include "checksum_wide.h"
+
 #include <bit>
 #include <cstring>
 
@@ -127,9 +129,15 @@ std::uint32_t fold_groups(std::uint32_t reg, const unsigned char *&p, std::size_
     return reg;
 }
 
-// Folds a run in which every byte counts.
-std::uint32_t fold_run(std::uint32_t reg, const unsigned char *p, std::size_t n)
+// Folds a run in which every byte counts; wide: may take the wide path.
+std::uint32_t fold_run(std::uint32_t reg, const unsigned char *p, std::size_t n, bool wide)
 {
+    if (wide && n >= wide_step_bytes) {
+        std::size_t steps = n / wide_step_bytes;
+        reg = fold_wide(reg, p, steps);
+        p += steps * wide_step_bytes;
+        n -= steps * wide_step_bytes;
+    }
     reg = fold_groups<0>(reg, p, n);
     reg = fold_groups<1>(reg, p, n);
     reg = fold_groups<2>(reg, p, n);
@@ -149,28 +157,19 @@ inline unsigned first_cr(std::uint64_t w)
     return static_cast<unsigned>(std::countr_zero((x - ones) & ~x & (0x80 * ones))) >> 3;
 }
 
-} // namespace
-
-std::uint32_t checksum_block(std::uint32_t reg, const unsigned char *block, std::size_t length,
-                             bool skip_cr, std::int64_t *byte_count)
+// Copies bytes from in[i] on to out[held] on, leaving out carriage returns,
+// sixteen bytes at a time while sixteen remain and held < limit: the copy is
+// kept up to the first carriage return among them, and the scan goes on after
+// it. Moves i on and gives the new held; out needs room for limit + 16.
+std::size_t gather_words(const unsigned char *in, std::size_t n, std::size_t &i, unsigned char *out,
+                         std::size_t held, std::size_t limit)
 {
-    if (!skip_cr)
-        return fold_run(reg, block, length);
-
-    // The bytes other than carriage returns are gathered into a buffer of one
-    // group, folded on the fast path each time it fills. Sixteen bytes are
-    // copied at a time and the copy is kept up to the first carriage return
-    // among them; the scan goes on after it.
-    unsigned char kept[group_bytes + 16];
-    std::size_t held = 0;
-    std::size_t dropped = 0;
-    std::size_t i = 0;
-    while (i + 16 <= length) {
+    while (i + 16 <= n && held < limit) {
         std::uint64_t w, v;
-        std::memcpy(&w, block + i, 8);
-        std::memcpy(&v, block + i + 8, 8);
-        std::memcpy(kept + held, &w, 8);
-        std::memcpy(kept + held + 8, &v, 8);
+        std::memcpy(&w, in + i, 8);
+        std::memcpy(&v, in + i + 8, 8);
+        std::memcpy(out + held, &w, 8);
+        std::memcpy(out + held + 8, &v, 8);
         unsigned kw = first_cr(w), kv = first_cr(v);
         if (kw + kv == 16) {
             held += 16;
@@ -179,21 +178,51 @@ std::uint32_t checksum_block(std::uint32_t reg, const unsigned char *block, std:
             std::size_t k = kw < 8 ? kw : 8 + kv;
             held += k;
             i += k + 1;
-            ++dropped;
         }
-        if (held >= group_bytes) {
-            reg = fold_run(reg, kept, group_bytes);
-            held -= group_bytes;
-            std::memcpy(kept, kept + group_bytes, held);
-        }
+    }
+    return held;
+}
+
+std::uint32_t block_step(std::uint32_t reg, const unsigned char *block, std::size_t length,
+                         bool skip_cr, std::int64_t *byte_count, bool wide)
+{
+    if (!skip_cr)
+        return fold_run(reg, block, length, wide);
+
+    // The bytes other than carriage returns are gathered into a buffer of one
+    // group, folded on the fast path each time it fills.
+    unsigned char kept[group_bytes + 32];
+    std::size_t held = 0, folded = 0, i = 0;
+    for (;;) {
+        held = wide ? gather_wide(block, length, i, kept, held, group_bytes)
+                    : gather_words(block, length, i, kept, held, group_bytes);
+        if (held < group_bytes)
+            break;
+        reg = fold_run(reg, kept, group_bytes, wide);
+        folded += group_bytes;
+        held -= group_bytes;
+        std::memmove(kept, kept + group_bytes, held);
     }
     for (; i < length; ++i) {
         kept[held] = block[i];
         held += block[i] != 13;
-        dropped += block[i] == 13;
     }
-    *byte_count -= static_cast<std::int64_t>(dropped);
-    return fold_run(reg, kept, held);
+    *byte_count -= static_cast<std::int64_t>(length - (folded + held));
+    return fold_run(reg, kept, held, wide);
+}
+
+} // namespace
+
+std::uint32_t checksum_block(std::uint32_t reg, const unsigned char *block, std::size_t length,
+                             bool skip_cr, std::int64_t *byte_count)
+{
+    return block_step(reg, block, length, skip_cr, byte_count, wide_path_available());
+}
+
+std::uint32_t checksum_block_tables(std::uint32_t reg, const unsigned char *block,
+                                    std::size_t length, bool skip_cr, std::int64_t *byte_count)
+{
+    return block_step(reg, block, length, skip_cr, byte_count, false);
 }
 
 std::uint32_t checksum_block_plain(std::uint32_t reg, const unsigned char *block,

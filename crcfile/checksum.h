@@ -42,6 +42,11 @@ inline constexpr std::array<std::uint32_t, 256> checksum_table = make_checksum_t
 std::uint32_t checksum_block(std::uint32_t reg, const unsigned char *block, std::size_t length,
                              bool skip_cr, std::int64_t *byte_count);
 
+// The same step on the table path alone, never the wide-vector path that
+// checksum_block takes for long runs where the processor has it.
+std::uint32_t checksum_block_tables(std::uint32_t reg, const unsigned char *block,
+                                    std::size_t length, bool skip_cr, std::int64_t *byte_count);
+
 // The same step taken one byte at a time, exactly as the rule above reads:
 // the reference that the fast step is held to.
 std::uint32_t checksum_block_plain(std::uint32_t reg, const unsigned char *block,

@@ -11,6 +11,7 @@ namespace {
 
 using crcfile::checksum_block;
 using crcfile::checksum_block_plain;
+using crcfile::checksum_block_tables;
 using crcfile::checksum_table;
 
 // The common CRC-32 table: the same rule with a logical shift.
@@ -144,16 +145,18 @@ TEST(ChecksumBlock, TheCommonTableGivesOtherResults)
     EXPECT_NE(reg, 0x14ada6d0u);
 }
 
-// The fast step against the byte-at-a-time rule: every length from 0 to 400
-// and lengths around the stream groups, each cut at random points, from a
-// random register, on random bytes and on bytes thick with carriage returns.
+// The fast step (with the wide path where the processor has it, and on the
+// tables alone) against the byte-at-a-time rule: every length from 0 to 400
+// and lengths around the stream groups and wide steps, each cut at random
+// points, from a random register, on random bytes and on bytes thick with
+// carriage returns.
 TEST(ChecksumBlock, FastStepEqualsPlainRule)
 {
     std::mt19937 gen(20261221);
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 400; ++n)
         lengths.push_back(n);
-    for (std::size_t base : {256u, 1024u, 4096u, 8192u, 16384u})
+    for (std::size_t base : {256u, 512u, 1024u, 1536u, 4096u, 8192u, 16384u})
         for (std::size_t n = base - 20; n <= base + 20; ++n)
             lengths.push_back(n);
     for (std::size_t n : lengths) {
@@ -173,23 +176,26 @@ TEST(ChecksumBlock, FastStepEqualsPlainRule)
                 SCOPED_TRACE("length " + std::to_string(n) + " kind " + std::to_string(kind) +
                              (skip_cr ? " -r" : ""));
                 std::uint32_t start = gen();
-                std::int64_t plain_count = 0, fast_count = 0;
+                std::int64_t plain_count = 0;
                 std::uint32_t plain =
                     checksum_block_plain(start, data.data(), n, skip_cr, &plain_count);
-                // Cut into pieces at random points and fold piece by piece.
-                std::uint32_t fast = start;
-                for (std::size_t at = 0; at < n;) {
-                    std::size_t piece = 1 + gen() % (n - at);
-                    if (gen() % 2)
-                        piece = n - at;
-                    fast = checksum_block(fast, data.data() + at, piece, skip_cr, &fast_count);
-                    at += piece;
+                for (auto step : {checksum_block, checksum_block_tables}) {
+                    // Cut into pieces at random points and fold piece by piece.
+                    std::int64_t fast_count = 0;
+                    std::uint32_t fast = start;
+                    for (std::size_t at = 0; at < n;) {
+                        std::size_t piece = 1 + gen() % (n - at);
+                        if (gen() % 2)
+                            piece = n - at;
+                        fast = step(fast, data.data() + at, piece, skip_cr, &fast_count);
+                        at += piece;
+                    }
+                    ASSERT_EQ(fast, plain);
+                    ASSERT_EQ(fast_count, plain_count);
+                    std::int64_t whole_count = 0;
+                    ASSERT_EQ(step(start, data.data(), n, skip_cr, &whole_count), plain);
+                    ASSERT_EQ(whole_count, plain_count);
                 }
-                ASSERT_EQ(fast, plain);
-                ASSERT_EQ(fast_count, plain_count);
-                std::int64_t whole_count = 0;
-                ASSERT_EQ(checksum_block(start, data.data(), n, skip_cr, &whole_count), plain);
-                ASSERT_EQ(whole_count, plain_count);
             }
         }
     }
