@@ -13,8 +13,8 @@
 // so each lane folds its column with M^32 per row (R_s), and the lanes are
 // joined at the end by R = sum over s of M^(31-s) R_s.
 //
-// A step takes 16 rows: lane register r becomes
-//     M^512(r) ^ sum over rows j of M^(32(15-j)) checksum_table[b_j].
+// A step takes 32 rows (wide_step_bytes): lane register r becomes
+//     M^1024(r) ^ sum over rows j of M^(32(31-j)) checksum_table[b_j].
 // Both terms are linear maps of bytes, and a linear map of a byte is the XOR
 // of its values on the two nibbles, each a lookup in a table of 16: a byte
 // shuffle looks up 32 lanes at once. Each output byte of each map has its own
@@ -31,6 +31,8 @@
 
 namespace crcfile {
 namespace {
+
+#ifdef CRCFILE_WIDE
 
 constexpr int rows = static_cast<int>(wide_step_bytes / 32);
 
@@ -86,20 +88,23 @@ constexpr nibble_tables<nibbles> make_nibble_tables(const std::array<std::uint32
     return t;
 }
 
-// Row j of a step: byte b goes to M^(32(15-j)) checksum_table[b].
+// Row j of a step: byte b goes to M^(32(rows-1-j)) checksum_table[b]. Built
+// from the last row up, each row's images being M^32 of the next row's.
 constexpr std::array<nibble_tables<2>, rows> make_row_tables()
 {
     std::array<nibble_tables<2>, rows> t{};
-    for (int j = 0; j < rows; ++j) {
-        std::array<std::uint32_t, 8> image{};
-        for (int bit = 0; bit < 8; ++bit)
-            image[bit] = zero_steps(checksum_table[1u << bit], 32 * (rows - 1 - j));
+    std::array<std::uint32_t, 8> image{};
+    for (int bit = 0; bit < 8; ++bit)
+        image[bit] = checksum_table[1u << bit];
+    for (int j = rows - 1; j >= 0; --j) {
         t[j] = make_nibble_tables<2>(image);
+        for (std::uint32_t &v : image)
+            v = zero_steps(v, 32);
     }
     return t;
 }
 
-// The lane register across a step, M^512, as a map of each of its bytes.
+// The lane register across a step, M^1024, as a map of each of its bytes.
 constexpr std::array<nibble_tables<2>, 4> make_carry_tables()
 {
     std::array<nibble_tables<2>, 4> t{};
@@ -111,8 +116,6 @@ constexpr std::array<nibble_tables<2>, 4> make_carry_tables()
     }
     return t;
 }
-
-#ifdef CRCFILE_WIDE
 
 alignas(32) constexpr std::array<nibble_tables<2>, rows> row_table = make_row_tables();
 alignas(32) constexpr std::array<nibble_tables<2>, 4> carry_table = make_carry_tables();
