@@ -159,10 +159,12 @@ struct out_view {
 #endif
 
 // On x86-64 with GCC the passes are built twice, for the base instruction
-// set and for AVX2 (wider vectors over the sequences, no fused multiply-add),
-// and the loader picks one by the processor. Vector lanes round exactly as
-// scalar operations, so both give the same bits. Sanitizer builds keep the
-// base build only, so that the tests run it too.
+// set and for AVX2 (wider vectors over the sequences), and the loader picks
+// one by the processor. Vector lanes round exactly as scalar operations, so
+// both give the same bits. The AVX2 build must not enable FMA: GCC 12 forms
+// fused multiply-add-subtract from complex products even under
+// -ffp-contract=off once FMA is enabled. Sanitizer builds keep the base
+// build only, so that the tests run it too.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
     !defined(__SANITIZE_ADDRESS__)
 #define FFT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))

@@ -108,7 +108,8 @@ TEST(RealFft, WorkedValues) {
 std::vector<std::int32_t> test_lengths() {
   std::vector<std::int32_t> n;
   for (std::int32_t k = 1; k <= 130; ++k) n.push_back(k);
-  for (std::int32_t k : {243, 255, 256, 343, 360, 1000, 1001, 1024, 7 * 49, 121 * 2, 11 * 13 * 4})
+  for (std::int32_t k :
+       {143, 243, 255, 256, 343, 360, 1000, 1001, 1024, 7 * 49, 121 * 2, 11 * 13 * 4})
     n.push_back(k);
   return n;
 }
