@@ -15,8 +15,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "checksum.h"
@@ -44,7 +46,7 @@ struct outcome {
 };
 
 // Where the run's standard output goes.
-enum class out_to { file, dev_full, closed };
+enum class out_to { file, dev_full, closed, handle };
 
 // A scratch folder: work/ is the program's working folder, io/ holds what is
 // fed to it and what it writes.
@@ -67,7 +69,8 @@ class scratch {
     void folder(const std::string &name) { fs::create_directories(work() / name); }
 
     // Starts crcfile with args; stdin_fd (or the file io/stdin) as its input.
-    pid_t start(const strings &args, int stdin_fd = -1, out_to out = out_to::file) const
+    // With out_to::handle, standard output is stdout_fd.
+    pid_t start(const strings &args, int stdin_fd = -1, out_to out = out_to::file, int stdout_fd = -1) const
     {
         if (stdin_fd < 0 && !fs::exists(io() / "stdin"))
             write_file(io() / "stdin", "");
@@ -87,7 +90,8 @@ class scratch {
             if (chdir(dir.c_str()) != 0)
                 _exit(126);
             int fd0 = stdin_fd >= 0 ? stdin_fd : open(in.c_str(), O_RDONLY);
-            int fd1 = open(out == out_to::dev_full ? "/dev/full" : o.c_str(), O_WRONLY | O_TRUNC);
+            int fd1 = out == out_to::handle ? stdout_fd
+                                            : open(out == out_to::dev_full ? "/dev/full" : o.c_str(), O_WRONLY | O_TRUNC);
             int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd0, 0);
             dup2(fd1, 1);
@@ -312,6 +316,64 @@ TEST(CrcfileCommandLine, InterruptWhileReadingASlowPipe)
     EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 2);
+}
+
+// What arrives on fd within the time given (milliseconds), up to its end.
+std::string take(int fd, int wait_ms)
+{
+    std::string got;
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, wait_ms) > 0) {
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<std::size_t>(n));
+        wait_ms = 100;
+    }
+    return got;
+}
+
+// Standard output to a terminal is written at once; to a pipe it is held
+// until the end. Each run reports abc, then waits on standard input.
+TEST(CrcfileCommandLine, TerminalOutputAtOncePipeOutputAtTheEnd)
+{
+    const std::string abc = line("abc", "14ada6d0", 3), input = line("/dev/stdin", "0", 0);
+    scratch dir;
+    dir.file("abc", "abc");
+
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    termios raw{};
+    tcgetattr(terminal, &raw);
+    cfmakeraw(&raw); // the bytes as written, no line-end translation
+    tcsetattr(terminal, TCSANOW, &raw);
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    pid_t pid = dir.start({"abc", "/dev/stdin"}, in[0], out_to::handle, terminal);
+    close(in[0]);
+    close(terminal);
+    EXPECT_EQ(take(master, 10000), abc); // while crcfile still waits
+    close(in[1]);
+    EXPECT_EQ(take(master, 10000), input);
+    EXPECT_EQ(dir.finish(pid).status, 0);
+    close(master);
+
+    int out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    pid = dir.start({"abc", "/dev/stdin"}, in[0], out_to::handle, out[1]);
+    close(in[0]);
+    close(out[1]);
+    EXPECT_EQ(take(out[0], 300), "");
+    close(in[1]);
+    EXPECT_EQ(take(out[0], 10000), abc + input);
+    EXPECT_EQ(dir.finish(pid).status, 0);
+    close(out[0]);
 }
 
 } // namespace
