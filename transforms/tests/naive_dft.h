@@ -16,7 +16,8 @@ struct unit_roots {
   explicit unit_roots(std::int64_t n_) : n(n_), c(n_), s(n_) {
     const long double pi = 3.141592653589793238462643383279502884L;
     for (std::int64_t r = 0; r < n; ++r) {
-      const long double angle = 2.0L * pi * static_cast<long double>(r) / static_cast<long double>(n);
+      const long double angle =
+          2.0L * pi * static_cast<long double>(r) / static_cast<long double>(n);
       c[r] = std::cos(angle);
       s[r] = std::sin(angle);
     }
