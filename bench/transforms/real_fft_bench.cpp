@@ -9,7 +9,8 @@
 //   fftw_r2c_contiguous         FFTW r2c on its own layout (stride 1, dist n)
 //   fftw_r2hc_contiguous        FFTW's packed half-complex r2r, stride 1
 // FFTW plans use FFTW_MEASURE. After the runs a table prints nanoseconds per
-// sequence and the ratios kit / FFTW. Without FFTW only the kit is timed.
+// sequence (the median with --benchmark_repetitions) and the ratios
+// kit / FFTW. Without FFTW only the kit is timed.
 //
 // Input and output (data and scratch for the kit) come from one block, the
 // second array starting 2 KiB + 64 bytes past a 4 KiB boundary relative to
@@ -162,7 +163,9 @@ class summary_reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      // A single run, or the median of repeated runs (reported after them).
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
       int n = 0, m = 0;
       if (std::sscanf(run.run_name.args.c_str(), "n:%d/m:%d", &n, &m) != 2 || m <= 0) continue;
       const double ns = run.GetAdjustedRealTime() * time_unit_to_ns(run.time_unit) / m;
@@ -171,9 +174,10 @@ class summary_reporter : public benchmark::ConsoleReporter {
   }
 
   void print_summary() const {
-    std::printf("\nnanoseconds per sequence (ratio < 1: the kit is faster)\n");
-    std::printf("%5s %4s %9s %9s %9s %9s %9s %8s %8s\n", "n", "m", "fwd", "bwd", "fftw_il",
-                "fftw_c", "fftw_hc", "fwd/il", "fwd/best");
+    std::printf("\nnanoseconds per sequence (ratio < 1: the kit is faster; best is the\n"
+                "fastest FFTW column: interleaved r2c, contiguous r2c or r2hc)\n");
+    std::printf("%5s %4s %9s %9s %9s %9s %9s %8s %8s %8s\n", "n", "m", "fwd", "bwd",
+                "fftw_il", "fftw_c", "fftw_hc", "fwd/il", "fwd/best", "bwd/best");
     for (int n : kLengths) {
       for (int m : kCounts) {
         const double fwd = get("kit_forward", n, m), bwd = get("kit_backward", n, m);
@@ -182,8 +186,9 @@ class summary_reporter : public benchmark::ConsoleReporter {
         const double hc = get("fftw_r2hc_contiguous", n, m);
         double best = c > 0 && (hc <= 0 || c < hc) ? c : hc;
         if (il > 0 && (best <= 0 || il < best)) best = il;
-        std::printf("%5d %4d %9.1f %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f\n", n, m, fwd, bwd, il,
-                    c, hc, il > 0 ? fwd / il : 0.0, best > 0 ? fwd / best : 0.0);
+        std::printf("%5d %4d %9.1f %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %8.2f\n", n, m, fwd,
+                    bwd, il, c, hc, il > 0 ? fwd / il : 0.0, best > 0 ? fwd / best : 0.0,
+                    best > 0 ? bwd / best : 0.0);
       }
     }
   }

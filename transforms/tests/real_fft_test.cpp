@@ -231,6 +231,25 @@ TEST(RealFft, BatchGivesTheBitsOfSingleSequences) {
   }
 }
 
+// Arrays of exactly mdim * (n - 1) + m doubles and a table of exactly
+// n + 2 + nf: under the address sanitizer any read or write past them fails.
+TEST(RealFft, ExactlySizedArraysSuffice) {
+  for (std::int32_t n : {2, 7, 8, 60, 121, 255, 256, 1024}) {
+    std::vector<double> full = make_table(n);
+    const std::size_t used = static_cast<std::size_t>(n + 2 + full[n + 1]);
+    const std::vector<double> table(full.begin(), full.begin() + used);
+    for (layout l : {layout{1, 1}, layout{3, 5}, layout{256, 256}, layout{200, 203}}) {
+      SCOPED_TRACE(case_name(n, l));
+      const std::size_t size = static_cast<std::size_t>(l.mdim) * (n - 1) + l.m;
+      std::vector<double> data = naive::random_values(size, 5u), scratch(size);
+      const std::vector<double> before = data;
+      real_fft_forward(l.m, n, data.data(), scratch.data(), l.mdim, table.data());
+      real_fft_backward(l.m, n, data.data(), scratch.data(), l.mdim, table.data());
+      for (std::size_t e = 0; e < size; ++e) ASSERT_NEAR(data[e], before[e], tolerance(n)) << e;
+    }
+  }
+}
+
 TEST(RealFft, DegenerateCallsTouchNothing) {
   struct degenerate_case {
     const char* name;
