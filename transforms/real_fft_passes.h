@@ -92,12 +92,13 @@ void scale_sequences(idx m, idx n, const double* current, idx current_dim, doubl
 
 // Many sequences side by side (mdim = m) fill more cache than the passes
 // can stream through fast. The drivers then transform blocks of
-// sequence_block(n) sequences at a time, copied into the two halves of the
-// scratch array so that each pass runs over a small contiguous block; the
+// sequence_block(n) sequences at a time, copied into two parts of the
+// scratch array (which holds m * n doubles, room for two blocks when
+// m >= 2 * block) so that each pass runs over a small contiguous block; the
 // result is scaled straight into the data array. Each sequence sees the
-// same operations as without blocks.
-// A block takes about 256 KiB of the two arrays together; lengths above
-// 1024 would leave blocks too narrow for the vector loops, and run without.
+// same operations as without blocks. A block takes about 256 KiB of cache
+// for its two parts; lengths above 1024 would leave blocks too narrow for
+// the vector loops, and run without.
 inline idx sequence_block(idx n) {
   const idx rows = 16384 / n;
   return rows - rows % 4;
