@@ -278,7 +278,59 @@ TEST(CrcfileCommandLine, UnwritableStandardOutput)
         res = dir.run({"abc", "missing"}, "", r.out);
         EXPECT_EQ(res.err, std::string("crcfile: can't open missing\r\n") + message);
         EXPECT_EQ(res.status, 1);
+        // More lines than one buffer holds: the run stops at the first failed write.
+        res = dir.run(strings(2000, "abc"), "", r.out);
+        EXPECT_EQ(res.err, message);
+        EXPECT_EQ(res.status, 1);
     }
+}
+
+// A list file of 100000 names, one in seven missing: a line for every file
+// that opens, a message for every one that does not, in order, status 1.
+TEST(CrcfileStress, ListFileOfManyNames)
+{
+    scratch dir;
+    const char *regs[] = {"14ada6d0", "ee37352d", "0"};
+    const char *contents[] = {"abc", "123456789", ""};
+    const long counts[] = {3, 9, 0};
+    const std::string names[] = {"f0", "f1", "f2"};
+    for (int k = 0; k < 3; ++k)
+        dir.file(names[k], contents[k]);
+    std::string list, out, err;
+    for (int i = 0; i < 100000; ++i) {
+        std::string name = names[i % 3];
+        if (i % 7 == 3)
+            name = std::to_string(i).insert(0, "gone");
+        list += name + (i % 2 ? "\r\n" : " ");
+        if (i % 7 == 3)
+            err += "crcfile: can't open " + name + "\r\n";
+        else
+            out += line(name, regs[i % 3], counts[i % 3]);
+    }
+    dir.file("names", list);
+    outcome r = dir.run({"@names"});
+    EXPECT_TRUE(r.out == out) << "stdout differs; " << r.out.size() << " bytes against " << out.size();
+    EXPECT_TRUE(r.err == err) << "stderr differs; " << r.err.size() << " bytes against " << err.size();
+    EXPECT_EQ(r.status, 1);
+}
+
+// A sparse file of 4 GiB of zeros and then abc: the count goes past 32 bits
+// exactly, and zeros leave a zero register as it is, so the checksum is abc's.
+TEST(CrcfileStress, SparseFileBeyondFourGiB)
+{
+    scratch dir;
+    const off_t zeros = off_t{1} << 32;
+    std::string path = (dir.work() / "sparse").string();
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, zeros), 0);
+    ASSERT_EQ(pwrite(fd, "abc", 3, zeros), 3);
+    close(fd);
+    outcome r = dir.run({"-r", "sparse"});
+    fs::remove(path);
+    EXPECT_EQ(r.out, line("sparse", "14ada6d0", 4294967299));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 }
 
 // Blocks until the child sleeps in its read of the pipe, which then is empty.
