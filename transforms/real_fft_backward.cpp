@@ -20,10 +20,10 @@ FFT_INLINE void receive(double* br, double* bi, double c, double s, double dr, d
   *bi = c * di + s * dr;
 }
 
-FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1) {
-  const in_view A{a, mdim, D, D * 2};
-  const out_view B{b, mdim, D, D * L};
+  const in_view A{a, mdim_a, D, D * 2};
+  const out_view B{b, mdim_b, D, D * L};
   for (idx k = 1; k <= L; ++k) {
     const double *a11 = A(1, 1, k), *ad2 = A(D, 2, k);
     double *b11 = B(1, k, 1), *b12 = B(1, k, 2);
@@ -66,11 +66,11 @@ FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, double* b, idx mdim
   }
 }
 
-FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1, const double* w2) {
   const double taur = fft_view::radix3_angles().taur, taui = fft_view::radix3_angles().taui;
-  const in_view A{a, mdim, D, D * 3};
-  const out_view B{b, mdim, D, D * L};
+  const in_view A{a, mdim_a, D, D * 3};
+  const out_view B{b, mdim_b, D, D * L};
   for (idx k = 1; k <= L; ++k) {
     const double *a11 = A(1, 1, k), *ad2 = A(D, 2, k), *a13 = A(1, 3, k);
     double *b1 = B(1, k, 1), *b2 = B(1, k, 2), *b3 = B(1, k, 3);
@@ -112,11 +112,11 @@ FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, double* b, idx mdim
   }
 }
 
-FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1, const double* w2, const double* w3) {
   const double r2 = std::sqrt(2.0);
-  const in_view A{a, mdim, D, D * 4};
-  const out_view B{b, mdim, D, D * L};
+  const in_view A{a, mdim_a, D, D * 4};
+  const out_view B{b, mdim_b, D, D * L};
   for (idx k = 1; k <= L; ++k) {
     const double *a11 = A(1, 1, k), *ad4 = A(D, 4, k), *ad2 = A(D, 2, k), *a13 = A(1, 3, k);
     double *b1 = B(1, k, 1), *b2 = B(1, k, 2), *b3 = B(1, k, 3), *b4 = B(1, k, 4);
@@ -185,13 +185,13 @@ FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, double* b, idx mdim
   }
 }
 
-FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1, const double* w2, const double* w3,
                        const double* w4) {
   const fft_view::radix5_constants c5 = fft_view::radix5_angles();
   const double tr11 = c5.tr11, ti11 = c5.ti11, tr12 = c5.tr12, ti12 = c5.ti12;
-  const in_view A{a, mdim, D, D * 5};
-  const out_view B{b, mdim, D, D * L};
+  const in_view A{a, mdim_a, D, D * 5};
+  const out_view B{b, mdim_b, D, D * L};
   for (idx k = 1; k <= L; ++k) {
     const double *a11 = A(1, 1, k), *a13 = A(1, 3, k), *a15 = A(1, 5, k), *ad2 = A(D, 2, k),
                  *ad4 = A(D, 4, k);
@@ -262,17 +262,17 @@ FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, double* b, idx mdim
 // General odd radix p: unfold the packed input into slice pairs (j, jc),
 // form the p-point inverse DFT from rotations of the angle 2pi/p, fold the
 // pairs back into slices and rotate each by its twiddle.
-FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, double* second, idx mdim,
-                        const double* w) {
+FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second,
+                        idx mdim_2, const double* w) {
   const double arg = (2.0 * transform_pi()) / static_cast<double>(p);
   const double dcp = std::cos(arg), dsp = std::sin(arg);
   const idx I = D * L;
   const idx ipph = (p + 1) / 2;
-  const out_view CC{first, mdim, D, D * p};   // input shape (i, j, k)
-  const out_view C1{first, mdim, D, D * L};   // output shape (i, k, j)
-  const out_view C2{first, mdim, I, 0};       // (t, j), t = i + D(k-1)
-  const out_view CH{second, mdim, D, D * L};  // output shape (i, k, j)
-  const out_view CH2{second, mdim, I, 0};     // (t, j)
+  const out_view CC{first, mdim_1, D, D * p};   // input shape (i, j, k)
+  const out_view C1{first, mdim_1, D, D * L};   // output shape (i, k, j)
+  const out_view C2{first, mdim_1, I, 0};       // (t, j), t = i + D(k-1)
+  const out_view CH{second, mdim_2, D, D * L};  // output shape (i, k, j)
+  const out_view CH2{second, mdim_2, I, 0};     // (t, j)
 
   // Steps 1 to 3: unfold the packed slices into sums and differences.
   for (idx k = 1; k <= L; ++k) {
@@ -425,64 +425,91 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, double* secon
   }
 }
 
+// Entry points with a row distance for each array, built for each
+// instruction set; a single sequence held alone gets its own copy of the
+// pass body.
+FFT_VECTOR_CLONES
+void pass2(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+           const double* w1) {
+  if (m == 1 && mdim_a == 1 && mdim_b == 1)
+    radix2(1, D, L, a, 1, b, 1, w1);
+  else if (m > 0)
+    radix2(m, D, L, a, mdim_a, b, mdim_b, w1);
+}
+
+FFT_VECTOR_CLONES
+void pass3(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+           const double* w1, const double* w2) {
+  if (m == 1 && mdim_a == 1 && mdim_b == 1)
+    radix3(1, D, L, a, 1, b, 1, w1, w2);
+  else if (m > 0)
+    radix3(m, D, L, a, mdim_a, b, mdim_b, w1, w2);
+}
+
+FFT_VECTOR_CLONES
+void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+           const double* w1, const double* w2, const double* w3) {
+  if (m == 1 && mdim_a == 1 && mdim_b == 1)
+    radix4(1, D, L, a, 1, b, 1, w1, w2, w3);
+  else if (m > 0)
+    radix4(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
+}
+
+FFT_VECTOR_CLONES
+void pass5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+           const double* w1, const double* w2, const double* w3, const double* w4) {
+  if (m == 1 && mdim_a == 1 && mdim_b == 1)
+    radix5(1, D, L, a, 1, b, 1, w1, w2, w3, w4);
+  else if (m > 0)
+    radix5(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3, w4);
+}
+
+FFT_VECTOR_CLONES
+void pass_general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second,
+                  idx mdim_2, const double* w) {
+  if (m == 1 && mdim_1 == 1 && mdim_2 == 1)
+    general(1, D, p, L, first, 1, second, 1, w);
+  else if (m > 0)
+    general(m, D, p, L, first, mdim_1, second, mdim_2, w);
+}
+
 }  // namespace
 
-FFT_VECTOR_CLONES
 void backward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                           double* B, std::int32_t mdim, const double* w1) {
-  if (m == 1 && mdim == 1)
-    radix2(1, D, L, A, B, 1, w1);
-  else if (m > 0)
-    radix2(m, D, L, A, B, mdim, w1);
+  pass2(m, D, L, A, mdim, B, mdim, w1);
 }
 
-FFT_VECTOR_CLONES
 void backward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                           double* B, std::int32_t mdim, const double* w1, const double* w2) {
-  if (m == 1 && mdim == 1)
-    radix3(1, D, L, A, B, 1, w1, w2);
-  else if (m > 0)
-    radix3(m, D, L, A, B, mdim, w1, w2);
+  pass3(m, D, L, A, mdim, B, mdim, w1, w2);
 }
 
-FFT_VECTOR_CLONES
 void backward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                           double* B, std::int32_t mdim, const double* w1, const double* w2,
                           const double* w3) {
-  if (m == 1 && mdim == 1)
-    radix4(1, D, L, A, B, 1, w1, w2, w3);
-  else if (m > 0)
-    radix4(m, D, L, A, B, mdim, w1, w2, w3);
+  pass4(m, D, L, A, mdim, B, mdim, w1, w2, w3);
 }
 
-FFT_VECTOR_CLONES
 void backward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                           double* B, std::int32_t mdim, const double* w1, const double* w2,
                           const double* w3, const double* w4) {
-  if (m == 1 && mdim == 1)
-    radix5(1, D, L, A, B, 1, w1, w2, w3, w4);
-  else if (m > 0)
-    radix5(m, D, L, A, B, mdim, w1, w2, w3, w4);
+  pass5(m, D, L, A, mdim, B, mdim, w1, w2, w3, w4);
 }
 
-FFT_VECTOR_CLONES
 void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
                            double* first, double* second, std::int32_t mdim, const double* w) {
-  if (m == 1 && mdim == 1)
-    general(1, D, p, L, first, second, 1, w);
-  else if (m > 0)
-    general(m, D, p, L, first, second, mdim, w);
+  pass_general(m, D, p, L, first, mdim, second, mdim, w);
 }
 
 namespace {
 
-// Runs the passes, first factor first, between data and scratch; returns
-// the array that holds the unscaled result.
-double* backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                        std::int32_t mdim, const double* twiddles, const double* record) {
+// Runs the passes, first factor first (see pass_runner).
+fft_view::pass_result backward_passes(std::int32_t m, std::int32_t n, double* input,
+                                      idx input_dim, double* x, double* y, idx xy_dim,
+                                      const double* twiddles, const double* record) {
   const std::int32_t nf = static_cast<std::int32_t>(record[1]);
-  double* current = data;
-  double* other = scratch;
+  fft_view::pass_arrays a{input, input_dim, x, xy_dim, x, y, xy_dim};
   std::int32_t L = 1;
   std::int32_t iw = 1;
   for (std::int32_t kf = 1; kf <= nf; ++kf) {
@@ -490,27 +517,29 @@ double* backward_passes(std::int32_t m, std::int32_t n, double* data, double* sc
     const std::int32_t D = n / (L * p);
     // Twiddle vector w_q starts at position iw + (q-1)D.
     const auto w = [&](std::int32_t q) { return twiddles + (iw - 1) + (q - 1) * D; };
-    bool swap = true;
+    bool moved = true;
     switch (p) {
-      case 4: backward_pass_radix4(m, D, L, current, other, mdim, w(1), w(2), w(3)); break;
-      case 2: backward_pass_radix2(m, D, L, current, other, mdim, w(1)); break;
-      case 3: backward_pass_radix3(m, D, L, current, other, mdim, w(1), w(2)); break;
+      case 4:
+        pass4(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2), w(3));
+        break;
+      case 2: pass2(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1)); break;
+      case 3:
+        pass3(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2));
+        break;
       case 5:
-        backward_pass_radix5(m, D, L, current, other, mdim, w(1), w(2), w(3), w(4));
+        pass5(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2), w(3), w(4));
         break;
       default:
-        backward_pass_general(m, D, p, L, current, other, mdim, w(1));
-        swap = D == 1;
+        // The general pass reads current; its result stays there when D > 1
+        // and lands in the other array when D = 1.
+        pass_general(m, D, p, L, a.current, a.current_dim, a.other, a.other_dim, w(1));
+        moved = D == 1;
     }
-    if (swap) {
-      double* const t = current;
-      current = other;
-      other = t;
-    }
+    if (moved) fft_view::advance(a);
     L *= p;
     iw += (p - 1) * D;
   }
-  return current;
+  return {a.current, a.current_dim};
 }
 
 }  // namespace

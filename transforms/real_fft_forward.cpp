@@ -15,10 +15,10 @@ namespace {
 
 // Radix 2: a length-2 butterfly on each group, the second input slice
 // multiplied by the conjugate twiddle.
-FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1) {
-  const in_view A{a, mdim, D, D * L};
-  const out_view B{b, mdim, D, D * 2};
+  const in_view A{a, mdim_a, D, D * L};
+  const out_view B{b, mdim_b, D, D * 2};
   for (idx k = 1; k <= L; ++k) {
     const double *a11 = A(1, k, 1), *a12 = A(1, k, 2);
     double *b11 = B(1, 1, k), *bd2 = B(D, 2, k);
@@ -62,11 +62,11 @@ FFT_INLINE void radix2(idx m, idx D, idx L, const double* a, double* b, idx mdim
   }
 }
 
-FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1, const double* w2) {
   const double taur = fft_view::radix3_angles().taur, taui = fft_view::radix3_angles().taui;
-  const in_view A{a, mdim, D, D * L};
-  const out_view B{b, mdim, D, D * 3};
+  const in_view A{a, mdim_a, D, D * L};
+  const out_view B{b, mdim_b, D, D * 3};
   for (idx k = 1; k <= L; ++k) {
     const double *a1 = A(1, k, 1), *a2 = A(1, k, 2), *a3 = A(1, k, 3);
     double *b11 = B(1, 1, k), *b13 = B(1, 3, k), *bd2 = B(D, 2, k);
@@ -112,11 +112,11 @@ FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, double* b, idx mdim
   }
 }
 
-FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1, const double* w2, const double* w3) {
   const double h = std::sqrt(2.0) / 2.0;
-  const in_view A{a, mdim, D, D * L};
-  const out_view B{b, mdim, D, D * 4};
+  const in_view A{a, mdim_a, D, D * L};
+  const out_view B{b, mdim_b, D, D * 4};
   for (idx k = 1; k <= L; ++k) {
     const double *a1 = A(1, k, 1), *a2 = A(1, k, 2), *a3 = A(1, k, 3), *a4 = A(1, k, 4);
     double *b11 = B(1, 1, k), *bd4 = B(D, 4, k), *bd2 = B(D, 2, k), *b13 = B(1, 3, k);
@@ -191,13 +191,13 @@ FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, double* b, idx mdim
   }
 }
 
-FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, double* b, idx mdim,
+FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1, const double* w2, const double* w3,
                        const double* w4) {
   const fft_view::radix5_constants c5 = fft_view::radix5_angles();
   const double tr11 = c5.tr11, ti11 = c5.ti11, tr12 = c5.tr12, ti12 = c5.ti12;
-  const in_view A{a, mdim, D, D * L};
-  const out_view B{b, mdim, D, D * 5};
+  const in_view A{a, mdim_a, D, D * L};
+  const out_view B{b, mdim_b, D, D * 5};
   for (idx k = 1; k <= L; ++k) {
     const double *a1 = A(1, k, 1), *a2 = A(1, k, 2), *a3 = A(1, k, 3), *a4 = A(1, k, 4),
                  *a5 = A(1, k, 5);
@@ -277,17 +277,17 @@ FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, double* b, idx mdim
 // partner jc = p + 2 - j into sums and differences, form the p-point DFT of
 // each (i, k) from rotations of the angle 2pi/p, and unfold into the packed
 // output shape.
-FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, double* second, idx mdim,
-                        const double* w) {
+FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second,
+                        idx mdim_2, const double* w) {
   const double arg = (2.0 * transform_pi()) / static_cast<double>(p);
   const double dcp = std::cos(arg), dsp = std::sin(arg);
   const idx I = D * L;
   const idx ipph = (p + 1) / 2;
-  const out_view CC{first, mdim, D, D * p};   // output shape (i, j, k)
-  const out_view C1{first, mdim, D, D * L};   // input shape (i, k, j)
-  const out_view C2{first, mdim, I, 0};       // (t, j), t = i + D(k-1)
-  const out_view CH{second, mdim, D, D * L};  // input shape (i, k, j)
-  const out_view CH2{second, mdim, I, 0};     // (t, j)
+  const out_view CC{first, mdim_1, D, D * p};   // output shape (i, j, k)
+  const out_view C1{first, mdim_1, D, D * L};   // input shape (i, k, j)
+  const out_view C2{first, mdim_1, I, 0};       // (t, j), t = i + D(k-1)
+  const out_view CH{second, mdim_2, D, D * L};  // input shape (i, k, j)
+  const out_view CH2{second, mdim_2, I, 0};     // (t, j)
 
   // Step 1: bring the input into second, twiddled, and fold its slices.
   if (D == 1) {
@@ -451,53 +451,81 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, double* secon
   }
 }
 
+// Entry points with a row distance for each array, built for each
+// instruction set; a single sequence held alone gets its own copy of the
+// pass body.
+FFT_VECTOR_CLONES
+void pass2(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+           const double* w1) {
+  if (m == 1 && mdim_a == 1 && mdim_b == 1)
+    radix2(1, D, L, a, 1, b, 1, w1);
+  else if (m > 0)
+    radix2(m, D, L, a, mdim_a, b, mdim_b, w1);
+}
+
+FFT_VECTOR_CLONES
+void pass3(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+           const double* w1, const double* w2) {
+  if (m == 1 && mdim_a == 1 && mdim_b == 1)
+    radix3(1, D, L, a, 1, b, 1, w1, w2);
+  else if (m > 0)
+    radix3(m, D, L, a, mdim_a, b, mdim_b, w1, w2);
+}
+
+FFT_VECTOR_CLONES
+void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+           const double* w1, const double* w2, const double* w3) {
+  if (m == 1 && mdim_a == 1 && mdim_b == 1)
+    radix4(1, D, L, a, 1, b, 1, w1, w2, w3);
+  else if (m > 0)
+    radix4(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
+}
+
+FFT_VECTOR_CLONES
+void pass5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+           const double* w1, const double* w2, const double* w3, const double* w4) {
+  if (m == 1 && mdim_a == 1 && mdim_b == 1)
+    radix5(1, D, L, a, 1, b, 1, w1, w2, w3, w4);
+  else if (m > 0)
+    radix5(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3, w4);
+}
+
+FFT_VECTOR_CLONES
+void pass_general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second,
+                  idx mdim_2, const double* w) {
+  if (m == 1 && mdim_1 == 1 && mdim_2 == 1)
+    general(1, D, p, L, first, 1, second, 1, w);
+  else if (m > 0)
+    general(m, D, p, L, first, mdim_1, second, mdim_2, w);
+}
+
 }  // namespace
 
-FFT_VECTOR_CLONES
 void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                          double* B, std::int32_t mdim, const double* w1) {
-  if (m == 1 && mdim == 1)
-    radix2(1, D, L, A, B, 1, w1);
-  else if (m > 0)
-    radix2(m, D, L, A, B, mdim, w1);
+  pass2(m, D, L, A, mdim, B, mdim, w1);
 }
 
-FFT_VECTOR_CLONES
 void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                          double* B, std::int32_t mdim, const double* w1, const double* w2) {
-  if (m == 1 && mdim == 1)
-    radix3(1, D, L, A, B, 1, w1, w2);
-  else if (m > 0)
-    radix3(m, D, L, A, B, mdim, w1, w2);
+  pass3(m, D, L, A, mdim, B, mdim, w1, w2);
 }
 
-FFT_VECTOR_CLONES
 void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                          double* B, std::int32_t mdim, const double* w1, const double* w2,
                          const double* w3) {
-  if (m == 1 && mdim == 1)
-    radix4(1, D, L, A, B, 1, w1, w2, w3);
-  else if (m > 0)
-    radix4(m, D, L, A, B, mdim, w1, w2, w3);
+  pass4(m, D, L, A, mdim, B, mdim, w1, w2, w3);
 }
 
-FFT_VECTOR_CLONES
 void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
                          double* B, std::int32_t mdim, const double* w1, const double* w2,
                          const double* w3, const double* w4) {
-  if (m == 1 && mdim == 1)
-    radix5(1, D, L, A, B, 1, w1, w2, w3, w4);
-  else if (m > 0)
-    radix5(m, D, L, A, B, mdim, w1, w2, w3, w4);
+  pass5(m, D, L, A, mdim, B, mdim, w1, w2, w3, w4);
 }
 
-FFT_VECTOR_CLONES
 void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
                           double* first, double* second, std::int32_t mdim, const double* w) {
-  if (m == 1 && mdim == 1)
-    general(1, D, p, L, first, second, 1, w);
-  else if (m > 0)
-    general(m, D, p, L, first, second, mdim, w);
+  pass_general(m, D, p, L, first, mdim, second, mdim, w);
 }
 
 FFT_VECTOR_CLONES
@@ -518,49 +546,33 @@ void fft_view::scale_sequences(idx m, idx n, const double* current, idx current_
   }
 }
 
-namespace {
-
-// Copies rows 1 .. n of sequences 1 .. m from from (rows mdim apart) to to
-// (rows m apart).
-void gather_block(idx m, idx n, const double* from, idx mdim, double* to) {
-  for (idx j = 0; j < n; ++j) {
-    const double* f = from + mdim * j;
-    double* t = to + m * j;
-    for (idx s = 0; s < m; ++s) t[s] = f[s];
-  }
-}
-
-}  // namespace
-
 void fft_view::run_and_scale(std::int32_t m, std::int32_t n, double* data, double* scratch,
                              std::int32_t mdim, const double* twiddles, const double* record,
                              pass_runner passes) {
   const double scale = std::sqrt(1.0 / n);
   if (!use_blocks(m, n, mdim)) {
-    const double* result = passes(m, n, data, scratch, mdim, twiddles, record);
-    scale_sequences(m, n, result, mdim, data, mdim, scale);
+    const pass_result r = passes(m, n, data, mdim, scratch, data, mdim, twiddles, record);
+    scale_sequences(m, n, r.x, r.dim, data, mdim, scale);
     return;
   }
   const std::int32_t block = static_cast<std::int32_t>(sequence_block(n));
-  double* const first = scratch;
-  double* const second = scratch + static_cast<idx>(n) * block;
+  double* const x = scratch;
+  double* const y = scratch + static_cast<idx>(n) * block;
   for (std::int32_t s0 = 0; s0 < m; s0 += block) {
     const std::int32_t mb = m - s0 < block ? m - s0 : block;
-    gather_block(mb, n, data + s0, mdim, first);
-    const double* result = passes(mb, n, first, second, mb, twiddles, record);
-    scale_sequences(mb, n, result, mb, data + s0, mdim, scale);
+    const pass_result r = passes(mb, n, data + s0, mdim, x, y, mb, twiddles, record);
+    scale_sequences(mb, n, r.x, r.dim, data + s0, mdim, scale);
   }
 }
 
 namespace {
 
-// Runs the passes, last factor first, between data and scratch; returns the
-// array that holds the unscaled result.
-double* forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                       std::int32_t mdim, const double* twiddles, const double* record) {
+// Runs the passes, last factor first (see pass_runner).
+fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* input,
+                                     idx input_dim, double* x, double* y, idx xy_dim,
+                                     const double* twiddles, const double* record) {
   const std::int32_t nf = static_cast<std::int32_t>(record[1]);
-  double* current = data;
-  double* other = scratch;
+  fft_view::pass_arrays a{input, input_dim, x, xy_dim, x, y, xy_dim};
   std::int32_t l2 = n;
   std::int32_t iw = n;
   for (std::int32_t kf = nf; kf >= 1; --kf) {
@@ -570,30 +582,32 @@ double* forward_passes(std::int32_t m, std::int32_t n, double* data, double* scr
     iw -= (p - 1) * D;
     // Twiddle vector w_q starts at position iw + (q-1)D.
     const auto w = [&](std::int32_t q) { return twiddles + (iw - 1) + (q - 1) * D; };
-    bool swap = true;
+    bool moved = true;
     switch (p) {
-      case 4: forward_pass_radix4(m, D, L, current, other, mdim, w(1), w(2), w(3)); break;
-      case 2: forward_pass_radix2(m, D, L, current, other, mdim, w(1)); break;
-      case 3: forward_pass_radix3(m, D, L, current, other, mdim, w(1), w(2)); break;
+      case 4:
+        pass4(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2), w(3));
+        break;
+      case 2: pass2(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1)); break;
+      case 3:
+        pass3(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2));
+        break;
       case 5:
-        forward_pass_radix5(m, D, L, current, other, mdim, w(1), w(2), w(3), w(4));
+        pass5(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2), w(3), w(4));
         break;
       default:
+        // The general pass leaves its result in its first array: the current
+        // one when D > 1, the other one (reading current) when D = 1.
         if (D > 1) {
-          forward_pass_general(m, D, p, L, current, other, mdim, w(1));
-          swap = false;
+          pass_general(m, D, p, L, a.current, a.current_dim, a.other, a.other_dim, w(1));
+          moved = false;
         } else {
-          forward_pass_general(m, D, p, L, other, current, mdim, w(1));
+          pass_general(m, D, p, L, a.other, a.other_dim, a.current, a.current_dim, w(1));
         }
     }
-    if (swap) {
-      double* const t = current;
-      current = other;
-      other = t;
-    }
+    if (moved) fft_view::advance(a);
     l2 = L;
   }
-  return current;
+  return {a.current, a.current_dim};
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ void scale_sequences(idx m, idx n, const double* current, idx current_dim, doubl
 // can stream through fast. The drivers then transform blocks of
 // sequence_block(n) sequences at a time, copied into two parts of the
 // scratch array (which holds m * n doubles, room for two blocks when
-// m >= 2 * block) so that each pass runs over a small contiguous block; the
-// result is scaled straight into the data array. Each sequence sees the
+// m >= 2 * block) so that each pass runs over a small contiguous block: the
+// first pass reads the block's rows of data, the result is scaled straight
+// back into them. Each sequence sees the
 // same operations as without blocks. A block takes about 256 KiB of cache
 // for its two parts; lengths above 1024 would leave blocks too narrow for
 // the vector loops, and run without.
@@ -107,11 +108,39 @@ inline bool use_blocks(idx m, idx n, idx mdim) {
   return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block(n);
 }
 
-// The passes of one direction: they run between data and scratch and
-// return the array that holds the unscaled result.
-using pass_runner = double* (*)(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                                std::int32_t mdim, const double* twiddles,
-                                const double* record);
+// The arrays of a pass driver: current holds the data, other is what the
+// next pass writes, each with its distance between rows. The first pass
+// reads the input; from then on the passes alternate between x and y.
+struct pass_arrays {
+  double* current;
+  idx current_dim;
+  double* other;
+  idx other_dim;
+  double* x;
+  double* y;
+  idx xy_dim;
+};
+
+// After a pass that left its result in other: that becomes current, and the
+// next pass writes whichever of x and y is not current.
+inline void advance(pass_arrays& a) {
+  a.current = a.other;
+  a.current_dim = a.other_dim;
+  a.other = a.current == a.x ? a.y : a.x;
+  a.other_dim = a.xy_dim;
+}
+
+// The passes of one direction on the input (rows input_dim apart), with x
+// and y (rows xy_dim apart) as the arrays they alternate between; x and y
+// may be the input itself and scratch. Returns the array that holds the
+// unscaled result and its row distance.
+struct pass_result {
+  const double* x;
+  idx dim;
+};
+using pass_runner = pass_result (*)(std::int32_t m, std::int32_t n, double* input,
+                                    idx input_dim, double* x, double* y, idx xy_dim,
+                                    const double* twiddles, const double* record);
 
 // Runs the passes on all m sequences, in blocks where use_blocks says so,
 // and leaves the result times 1/sqrt(n) in data.
