@@ -1,5 +1,5 @@
 // libFuzzer target for the real FFT: a length, a number of sequences and a
-// leading dimension from the first bytes, the sequence values from the
+// leading dimension from the first four bytes, the sequence values from the
 // rest. Builds the table and runs forward then backward inside guard
 // regions; aborts if anything outside the caller's rows changes, if equal
 // sequences give different bits, or if the round trip misses the input by
@@ -24,10 +24,7 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Bound on the round-trip error for values of size 1: the general odd-radix
-// pass builds its rotations by repeated multiplication, whose rounding
-// grows about as the square of the largest prime factor.
-double round_trip_bound(std::int32_t n) {
+std::int32_t largest_prime_factor(std::int32_t n) {
   std::int32_t largest = 1, rest = n;
   for (std::int32_t d = 2; rest > 1; ++d) {
     if (static_cast<std::int64_t>(d) * d > rest) d = rest;
@@ -36,7 +33,14 @@ double round_trip_bound(std::int32_t n) {
       rest /= d;
     }
   }
-  const double r = largest / 40.0;
+  return largest;
+}
+
+// Bound on the round-trip error for values of size 1: the general odd-radix
+// pass builds its rotations by repeated multiplication, whose rounding
+// grows about as the square of the largest prime factor.
+double round_trip_bound(std::int32_t n) {
+  const double r = largest_prime_factor(n) / 40.0;
   return 1e-13 * (r > 1 ? r * r : 1.0);
 }
 
@@ -51,7 +55,12 @@ struct input_bytes {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   input_bytes in{bytes, size, 0};
   const std::int32_t n = 1 + (in.next() | (in.next() << 8)) % kMaxLength;
-  const std::int32_t m = static_cast<std::int32_t>(in.next() % 8) - 1;  // -1 .. 6
+  // -1 .. 46 sequences, fewer when the work of one run (about m n p for
+  // the largest prime factor p) would slow the fuzzer down; up to 46
+  // sequences of length 1024 side by side reach the blocked driver.
+  std::int32_t m = static_cast<std::int32_t>(in.next() % 48) - 1;
+  const std::int64_t work = static_cast<std::int64_t>(n) * largest_prime_factor(n);
+  while (m > 1 && m * work > 4000000) m /= 2;
   const std::int32_t mdim = (m > 0 ? m : 1) + in.next() % 4;
 
   // The table inside guards: set-up writes positions 1 .. n + 2 + nf only.
