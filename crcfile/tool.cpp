@@ -34,7 +34,7 @@ option_choice take_option(const std::vector<std::string> &args)
 
 file_result checksum_file(const std::string &name, int handle, bool skip_cr, out_stream &out)
 {
-    unsigned char buffer[block_size];
+    alignas(4096) unsigned char buffer[block_size];
     std::uint32_t reg = 0;
     std::int64_t byte_count = 0;
     long n;
