@@ -11,14 +11,17 @@ namespace {
 // The step is linear over GF(2): with M(r) = (r >> 8) ^ checksum_table[r & 0xFF],
 //     step(r, b) = M(r) ^ checksum_table[b].
 // So folding a run of bytes is the XOR of independent contributions, and a
-// register carried across n further bytes becomes M^n applied to it. The fast
-// path rests on two consequences:
+// register carried across n further bytes becomes M^n applied to it. The
+// table path rests on two consequences:
 //  * slicing: slice[k][b] = M^k(checksum_table[b]) is what byte b contributes
-//    when k bytes follow it, so eight bytes fold with eight lookups and no
-//    chain from one byte to the next;
+//    when k bytes follow it, so sixteen bytes fold with sixteen lookups and
+//    no chain from one byte to the next;
 //  * streams: fold(r, A B) = M^|B|(fold(r, A)) ^ fold(0, B), so a long run
 //    splits into parts folded side by side from zero and joined at the end by
 //    the linear map M^|B|, applied bytewise through four tables.
+// Where the processor has 256-bit byte shuffles, whole steps of a long run go
+// to the wide path (checksum_wide.cpp) first, which uses the same two facts
+// with 32 streams at once; what is left takes the table path.
 
 constexpr std::uint32_t zero_step(std::uint32_t r)
 {
