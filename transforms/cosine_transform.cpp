@@ -101,8 +101,11 @@ void unpack(std::int32_t m, std::int32_t n, double* x, double* t, std::int32_t m
 
 // fold and unpack for a single sequence (elements step apart): the same
 // arithmetic in the same order, with the gathered sum and the carry kept in
-// registers instead of being stored and reloaded row by row.
-void fold_one(std::int32_t n, double* x, std::ptrdiff_t step, const double* table) {
+// registers instead of being stored and reloaded row by row. Inlined with
+// step 1 for a sequence held alone, so that the compiler can vectorise
+// along it.
+[[gnu::always_inline]] inline void fold_one(std::int32_t n, double* x, std::ptrdiff_t step,
+                                            const double* table) {
   const std::int32_t h = n / 2;
   double* xn = x + step * (n - 1);
   double gathered = x[0] - *xn;
@@ -123,7 +126,8 @@ void fold_one(std::int32_t n, double* x, std::ptrdiff_t step, const double* tabl
   *xn = gathered;
 }
 
-void unpack_one(std::int32_t n, double* x, std::ptrdiff_t step, double r, double q) {
+[[gnu::always_inline]] inline void unpack_one(std::int32_t n, double* x, std::ptrdiff_t step,
+                                              double r, double q) {
   double carry = x[step];
   double even = q * x[step * (n - 1)];  // y_(i-2) before scaling
   x[0] = r * x[0];
@@ -196,9 +200,13 @@ void cosine_transform(std::int32_t m, std::int32_t n, double* data, double* scra
 
   // Elements 1..n-1 go through the FFT; element n keeps the gathered sum.
   const double q = 1.0 / std::sqrt(static_cast<double>(n - 1));
-  if (m == 1) {
+  if (m == 1 && mdim == 1) {
+    fold_one(n, data, 1, table);
+    real_fft_forward(1, n - 1, data, scratch, 1, table + n);
+    unpack_one(n, data, 1, r, q);
+  } else if (m == 1) {
     fold_one(n, data, mdim, table);
-    real_fft_forward(m, n - 1, data, scratch, mdim, table + n);
+    real_fft_forward(1, n - 1, data, scratch, mdim, table + n);
     unpack_one(n, data, mdim, r, q);
   } else {
     fold(m, n, data, scratch, mdim, table);

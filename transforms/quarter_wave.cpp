@@ -75,8 +75,7 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 // Forward post-processing, t into x: butterflies on each packed (Re, Im)
 // pair and the factor 1/2; the sine negates every even-numbered output.
 [[gnu::always_inline]] inline void unfold_forward(std::int32_t m, std::int32_t n, const double* t,
-                                                  double* x, std::int32_t mdim,
-                                                  bool negate_even) {
+                                                  double* x, std::int32_t mdim, bool negate_even) {
   const double* t1 = row(t, mdim, 1);
   double* x1 = row(x, mdim, 1);
   for (std::int32_t s = 0; s < m; ++s) {
@@ -192,10 +191,11 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 // The forward transforms. For n = 2 the cosine transform is the matrix
 // y = (x1/(2 sqrt 2) + x2/2, x1/(2 sqrt 2) - x2/2), which the sine transform
 // applies to (x2, x1) before negating the second output. A single sequence
-// gets its own copy of the passes, with plain scalar loops.
+// gets its own copies of the passes, with plain scalar loops, and one held
+// alone (mdim = 1) another, which the compiler can vectorise along it.
 [[gnu::always_inline]] inline void forward(std::int32_t m, std::int32_t n, double* data,
-                                           double* scratch, std::int32_t mdim,
-                                           const double* table, bool sine) {
+                                           double* scratch, std::int32_t mdim, const double* table,
+                                           bool sine) {
   if (m <= 0 || n <= 1) {
     return;
   }
@@ -213,7 +213,9 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
     }
     return;
   }
-  if (m == 1) {
+  if (m == 1 && mdim == 1) {
+    forward_fft(1, n, data, scratch, 1, table, sine);
+  } else if (m == 1) {
     forward_fft(1, n, data, scratch, mdim, table, sine);
   } else {
     forward_fft(m, n, data, scratch, mdim, table, sine);
@@ -224,8 +226,8 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 // y = (sqrt 2 (x1 + x2), x1 - x2), which the sine transform applies to
 // (x1, -x2) before exchanging the outputs.
 [[gnu::always_inline]] inline void backward(std::int32_t m, std::int32_t n, double* data,
-                                            double* scratch, std::int32_t mdim,
-                                            const double* table, bool sine) {
+                                            double* scratch, std::int32_t mdim, const double* table,
+                                            bool sine) {
   if (m <= 0 || n <= 1) {
     return;
   }
@@ -243,7 +245,9 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
     }
     return;
   }
-  if (m == 1) {
+  if (m == 1 && mdim == 1) {
+    backward_fft(1, n, data, scratch, 1, table, sine);
+  } else if (m == 1) {
     backward_fft(1, n, data, scratch, mdim, table, sine);
   } else {
     backward_fft(m, n, data, scratch, mdim, table, sine);

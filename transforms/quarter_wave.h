@@ -2,10 +2,14 @@
 // transforms whose samples sit half a step off the grid at one end
 // (n >= 2, j and k = 1..n):
 //
-//   quarter_cosine_forward   y_k = ( x_1 + 2 sum_{j=2..n} x_j cos(pi (2k-1)(j-1)/(2n)) ) / (2 sqrt(n))
-//   quarter_cosine_backward  y_k = (2/sqrt(n)) sum_{j=1..n} x_j cos(pi (2j-1)(k-1)/(2n))
-//   quarter_sine_forward     y_k = ( (-1)^(k-1) x_n + 2 sum_{j=1..n-1} x_j sin(pi (2k-1) j/(2n)) ) / (2 sqrt(n))
-//   quarter_sine_backward    y_k = (2/sqrt(n)) sum_{j=1..n} x_j sin(pi (2j-1) k/(2n))
+//   quarter_cosine_forward
+//     y_k = ( x_1 + 2 sum_{j=2..n} x_j cos(pi (2k-1)(j-1)/(2n)) ) / (2 sqrt(n))
+//   quarter_cosine_backward
+//     y_k = (2/sqrt(n)) sum_{j=1..n} x_j cos(pi (2j-1)(k-1)/(2n))
+//   quarter_sine_forward
+//     y_k = ( (-1)^(k-1) x_n + 2 sum_{j=1..n-1} x_j sin(pi (2k-1) j/(2n)) ) / (2 sqrt(n))
+//   quarter_sine_backward
+//     y_k = (2/sqrt(n)) sum_{j=1..n} x_j sin(pi (2j-1) k/(2n))
 //
 // Each backward transform is the inverse of its forward one and the other
 // way round. Each runs as one real FFT of length n (forward FFT for the

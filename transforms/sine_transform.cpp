@@ -95,11 +95,12 @@ void unpack(std::int32_t m, std::int32_t n, double* x, const double* t, std::int
   }
 }
 
-// fold and unpack for a single sequence (elements mdim apart): the same
+// fold and unpack for a single sequence (elements step apart): the same
 // arithmetic in the same order, with the running sum kept in a register
-// instead of being stored and reloaded row by row.
-void fold_one(std::int32_t n, const double* x, double* t, std::ptrdiff_t step,
-              const double* weight) {
+// instead of being stored and reloaded row by row. Inlined with step 1 for a
+// sequence held alone, so that the compiler can vectorise along it.
+[[gnu::always_inline]] inline void fold_one(std::int32_t n, const double* x, double* t,
+                                            std::ptrdiff_t step, const double* weight) {
   const std::int32_t h = n / 2;
   t[0] = 0.0;
   for (std::int32_t k = 1; k <= h; ++k) {
@@ -115,7 +116,8 @@ void fold_one(std::int32_t n, const double* x, double* t, std::ptrdiff_t step,
   }
 }
 
-void unpack_one(std::int32_t n, double* x, const double* t, std::ptrdiff_t step, double r) {
+[[gnu::always_inline]] inline void unpack_one(std::int32_t n, double* x, const double* t,
+                                              std::ptrdiff_t step, double r) {
   double odd = 0.5 * t[0];  // y_(i-2) before scaling
   std::int32_t i = 3;
   for (; i <= n; i += 2) {
@@ -166,15 +168,17 @@ void sine_transform(std::int32_t m, std::int32_t n, double* data, double* scratc
 
   const std::int32_t h = n / 2;
   const double* weight = table;  // 2 sin(k pi/(n+1)), k = 1..h
-  if (m == 1) {
+  if (m == 1 && mdim == 1) {
+    fold_one(n, data, scratch, 1, weight);
+    real_fft_forward(1, n + 1, scratch, data, 1, table + h);
+    unpack_one(n, data, scratch, 1, r);
+  } else if (m == 1) {
     fold_one(n, data, scratch, mdim, weight);
-  } else {
-    fold(m, n, data, scratch, mdim, weight);
-  }
-  real_fft_forward(m, n + 1, scratch, data, mdim, table + h);
-  if (m == 1) {
+    real_fft_forward(1, n + 1, scratch, data, mdim, table + h);
     unpack_one(n, data, scratch, mdim, r);
   } else {
+    fold(m, n, data, scratch, mdim, weight);
+    real_fft_forward(m, n + 1, scratch, data, mdim, table + h);
     unpack(m, n, data, scratch, mdim, r);
   }
 }

@@ -62,14 +62,38 @@ struct family {
 };
 
 const family families[] = {
-    {"sine", sine_transform_init, sine_transform, nullptr, 1, {59, 255, 1023},
-     peer::rodft00, peer::rodft00},
-    {"cosine", cosine_transform_init, cosine_transform, nullptr, 0, {61, 257, 1025},
-     peer::redft00, peer::redft00},
-    {"quarter_cosine_pair", quarter_cosine_init, quarter_cosine_forward, quarter_cosine_backward,
-     0, {59, 60, 255, 256, 1023, 1024}, peer::redft01, peer::redft10},
-    {"quarter_sine_pair", quarter_sine_init, quarter_sine_forward, quarter_sine_backward, 0,
-     {59, 60, 255, 256, 1023, 1024}, peer::rodft01, peer::rodft10},
+    {"sine",
+     sine_transform_init,
+     sine_transform,
+     nullptr,
+     1,
+     {59, 255, 1023},
+     peer::rodft00,
+     peer::rodft00},
+    {"cosine",
+     cosine_transform_init,
+     cosine_transform,
+     nullptr,
+     0,
+     {61, 257, 1025},
+     peer::redft00,
+     peer::redft00},
+    {"quarter_cosine_pair",
+     quarter_cosine_init,
+     quarter_cosine_forward,
+     quarter_cosine_backward,
+     0,
+     {59, 60, 255, 256, 1023, 1024},
+     peer::redft01,
+     peer::redft10},
+    {"quarter_sine_pair",
+     quarter_sine_init,
+     quarter_sine_forward,
+     quarter_sine_backward,
+     0,
+     {59, 60, 255, 256, 1023, 1024},
+     peer::rodft01,
+     peer::rodft10},
 };
 
 constexpr int counts[] = {1, 16, 256};
@@ -111,12 +135,18 @@ void kit_run(benchmark::State& state, const family* f) {
 #if defined(KIT_HAVE_FFTW)
 fftw_r2r_kind fftw_kind(peer p) {
   switch (p) {
-    case peer::rodft00: return FFTW_RODFT00;
-    case peer::redft00: return FFTW_REDFT00;
-    case peer::redft01: return FFTW_REDFT01;
-    case peer::redft10: return FFTW_REDFT10;
-    case peer::rodft01: return FFTW_RODFT01;
-    case peer::rodft10: return FFTW_RODFT10;
+    case peer::rodft00:
+      return FFTW_RODFT00;
+    case peer::redft00:
+      return FFTW_REDFT00;
+    case peer::redft01:
+      return FFTW_REDFT01;
+    case peer::redft10:
+      return FFTW_REDFT10;
+    case peer::rodft01:
+      return FFTW_RODFT01;
+    case peer::rodft10:
+      return FFTW_RODFT10;
   }
   return FFTW_R2HC;
 }
@@ -161,11 +191,15 @@ void fftw_run(benchmark::State& state, const family* f, bool interleaved) {
 // FFTW's unnormalised transforms are the kit's times these factors.
 double fftw_over_kit(fftw_r2r_kind kind, int n) {
   switch (kind) {
-    case FFTW_RODFT00: return std::sqrt(2.0 * (n + 1));
-    case FFTW_REDFT00: return std::sqrt(2.0 * (n - 1));
+    case FFTW_RODFT00:
+      return std::sqrt(2.0 * (n + 1));
+    case FFTW_REDFT00:
+      return std::sqrt(2.0 * (n - 1));
     case FFTW_REDFT01:
-    case FFTW_RODFT01: return 2.0 * std::sqrt(static_cast<double>(n));
-    default: return std::sqrt(static_cast<double>(n));  // REDFT10, RODFT10
+    case FFTW_RODFT01:
+      return 2.0 * std::sqrt(static_cast<double>(n));
+    default:
+      return std::sqrt(static_cast<double>(n));  // REDFT10, RODFT10
   }
 }
 
@@ -181,8 +215,8 @@ double disagreement(transform_fn kit, init_fn init, int extra, fftw_r2r_kind kin
   fill(data.data(), data.size());
   std::vector<double> in(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n) * m);
   std::vector<double> out(in.size());
-  fftw_plan plan = fftw_plan_many_r2r(1, &n, m, in.data(), nullptr, m, 1, out.data(), nullptr, m,
-                                      1, &kind, FFTW_ESTIMATE);
+  fftw_plan plan = fftw_plan_many_r2r(1, &n, m, in.data(), nullptr, m, 1, out.data(), nullptr, m, 1,
+                                      &kind, FFTW_ESTIMATE);
   fftw_execute(plan);
   fftw_destroy_plan(plan);
   kit(m, n, data.data(), scratch.data(), m, table.data());
@@ -239,7 +273,7 @@ bool check_against_fftw() {
 // For every size the kit and FFTW run side by side, so that the ratios
 // compare runs taken moments apart; each is repeated and the fastest of the
 // repetitions counts, which keeps the ratios steady on a busy machine.
-constexpr int repetitions = 3;
+constexpr int repetitions = 5;
 
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -293,8 +327,8 @@ class summary_reporter : public benchmark::ConsoleReporter {
   void print_summary() const {
     std::printf("\nnanoseconds per sequence, fastest of %d (ratio below 1: the kit is faster)\n",
                 repetitions);
-    std::printf("%-20s %5s %4s %10s %10s %10s %8s %8s\n", "transform", "n", "m", "kit",
-                "fftw_il", "fftw_c", "kit/il", "kit/c");
+    std::printf("%-20s %5s %4s %10s %10s %10s %8s %8s\n", "transform", "n", "m", "kit", "fftw_il",
+                "fftw_c", "kit/il", "kit/c");
     for (const family& f : families) {
       for (int n : f.lengths) {
         for (int m : counts) {
@@ -314,10 +348,14 @@ class summary_reporter : public benchmark::ConsoleReporter {
  private:
   static double to_ns(benchmark::TimeUnit unit) {
     switch (unit) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1.0;
+      case benchmark::kSecond:
+        return 1e9;
+      case benchmark::kMillisecond:
+        return 1e6;
+      case benchmark::kMicrosecond:
+        return 1e3;
+      default:
+        return 1.0;
     }
   }
   double get(const std::string& name, int n, int m) const {

@@ -88,9 +88,12 @@ const round_trip round_trips[] = {
 // FFT length behind a transform of length n.
 std::int32_t fft_length(family kind, std::int32_t n) {
   switch (kind) {
-    case family::sine: return n + 1;
-    case family::cosine: return n - 1;
-    case family::quarter: return n;
+    case family::sine:
+      return n + 1;
+    case family::cosine:
+      return n - 1;
+    case family::quarter:
+      return n;
   }
   return n;
 }
@@ -101,17 +104,18 @@ std::size_t table_length(family kind, std::int32_t n) {
   const std::int32_t len = fft_length(kind, n);
   const std::size_t fft_table = static_cast<std::size_t>(len + 2 + factor_count(len));
   switch (kind) {
-    case family::sine: return n <= 1 ? 0 : static_cast<std::size_t>(n / 2) + fft_table;
-    case family::cosine: return n <= 3 ? 0 : static_cast<std::size_t>(n) + fft_table;
-    case family::quarter: return n == 1 ? 1 : static_cast<std::size_t>(n) + fft_table;
+    case family::sine:
+      return n <= 1 ? 0 : static_cast<std::size_t>(n / 2) + fft_table;
+    case family::cosine:
+      return n <= 3 ? 0 : static_cast<std::size_t>(n) + fft_table;
+    case family::quarter:
+      return n == 1 ? 1 : static_cast<std::size_t>(n) + fft_table;
   }
   return 0;
 }
 
 // Elements per sequence the transform may write in data and in scratch.
-std::int32_t data_elements(family kind, std::int32_t n) {
-  return kind == family::sine ? n + 1 : n;
-}
+std::int32_t data_elements(family kind, std::int32_t n) { return kind == family::sine ? n + 1 : n; }
 std::int32_t scratch_elements(family kind, std::int32_t n) {
   return kind == family::sine ? n + 1 : kind == family::cosine ? n - 1 : n;
 }
@@ -186,8 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (const auto& a : arrays) {
       const std::size_t end = guard + static_cast<std::size_t>(mdim) * a.elements;
       for (std::size_t c = 0; c < cells; ++c) {
-        const bool inside = c >= guard && c < end &&
-                            static_cast<std::int32_t>((c - guard) % mdim) < m;
+        const bool inside =
+            c >= guard && c < end && static_cast<std::int32_t>((c - guard) % mdim) < m;
         if (!inside) {
           check(is_sentinel((*a.cells)[c]));
         }

@@ -130,7 +130,8 @@ TEST(CosineTransform, TableLayout) {
     int n;
     int table_size;  // n + (n-1) + 2 + nf
   };
-  for (layout c : {layout{9, 9 + 8 + 2 + 2}, layout{10, 10 + 9 + 2 + 2}, layout{257, 257 + 256 + 6}}) {
+  for (layout c :
+       {layout{9, 9 + 8 + 2 + 2}, layout{10, 10 + 9 + 2 + 2}, layout{257, 257 + 256 + 6}}) {
     SCOPED_TRACE("n = " + std::to_string(c.n));
     const std::vector<double> table = trig_check::table_for(cosine_transform_init, c.n);
     const int h = c.n / 2;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "transforms/real_fft.h"
@@ -181,7 +181,10 @@ TEST(QuarterWave, WorkedValues) {
     std::vector<double> y;
   };
   const worked cases[] = {
-      {"cosine forward, n = 2", cosine_forward, {x1, x2}, {x1 / (2 * r2) + x2 / 2, x1 / (2 * r2) - x2 / 2}},
+      {"cosine forward, n = 2",
+       cosine_forward,
+       {x1, x2},
+       {x1 / (2 * r2) + x2 / 2, x1 / (2 * r2) - x2 / 2}},
       {"cosine backward, n = 2", cosine_backward, {x1, x2}, {r2 * (x1 + x2), x1 - x2}},
       {"cosine forward, n = 1 is left alone", cosine_forward, {0.375}, {0.375}},
       {"cosine backward, n = 1 is left alone", cosine_backward, {0.375}, {0.375}},

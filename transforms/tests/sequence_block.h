@@ -16,7 +16,9 @@ class sequence_block {
   static constexpr int margin = 8;
 
   sequence_block(int m, int len, int mdim)
-      : m_(m), len_(len), mdim_(mdim),
+      : m_(m),
+        len_(len),
+        mdim_(mdim),
         store_(static_cast<std::size_t>(2 * margin + mdim * len), poison()) {}
 
   // Fills rows 1..m with values drawn uniformly from [-1, 1).
@@ -62,7 +64,8 @@ class sequence_block {
       return false;
     }
     for (std::size_t i = 0; i < store_.size(); ++i) {
-      if (std::bit_cast<std::uint64_t>(store_[i]) != std::bit_cast<std::uint64_t>(other.store_[i])) {
+      if (std::bit_cast<std::uint64_t>(store_[i]) !=
+          std::bit_cast<std::uint64_t>(other.store_[i])) {
         return false;
       }
     }
@@ -70,7 +73,9 @@ class sequence_block {
   }
 
   static double poison() { return std::bit_cast<double>(std::uint64_t{0x7ff8dead0000beefULL}); }
-  static bool is_poison(double v) { return std::bit_cast<std::uint64_t>(v) == 0x7ff8dead0000beefULL; }
+  static bool is_poison(double v) {
+    return std::bit_cast<std::uint64_t>(v) == 0x7ff8dead0000beefULL;
+  }
 
  private:
   int m_;

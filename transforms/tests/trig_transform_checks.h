@@ -101,8 +101,10 @@ inline void expect_matches_oracle(const transform& tr, oracle_fn oracle, int n, 
   tr.apply(sh.m, n, x.data(), t.data(), sh.mdim, table.data());
   for (int s = 1; s <= sh.m; ++s) {
     const naive::vec& y = expected[s - 1];
-    const long double size = std::fabs(*std::max_element(
-        y.begin(), y.end(), [](long double a, long double b) { return std::fabs(a) < std::fabs(b); }));
+    const long double size =
+        std::fabs(*std::max_element(y.begin(), y.end(), [](long double a, long double b) {
+          return std::fabs(a) < std::fabs(b);
+        }));
     EXPECT_LE(max_abs_diff(x.sequence(s, n), y), tol * size) << "sequence " << s;
   }
   EXPECT_TRUE(x.guards_intact());
