@@ -204,15 +204,18 @@ TEST(RealFft, InversePairs) {
   }
 }
 
-// The loop over sequences may run on vector registers for many sequences
-// and runs as plain scalar code for one: each sequence of a batch must come
-// out with exactly the bits it has when transformed alone.
+// The loop over sequences runs on vector registers (AVX2 ones where the
+// processor has them) for many sequences and as plain scalar code for one
+// held alone: each sequence of a batch must come out with exactly the bits
+// it has when transformed alone.
 TEST(RealFft, BatchGivesTheBitsOfSingleSequences) {
   for (const direction& dir : kDirections) {
-    for (std::int32_t n : {2, 3, 5, 7, 8, 12, 15, 30, 49, 60, 77, 121, 128, 255, 256, 1000, 1024}) {
+    for (std::int32_t n :
+         {2, 3, 5, 7, 8, 12, 15, 30, 49, 60, 77, 121, 128, 255, 256, 343, 1000, 1001, 1024}) {
       const std::vector<double> table = make_table(n);
-      // Side by side, 256 and 200 sequences of length 256 and more run in
-      // blocks through the scratch array, a partial block last for 200.
+      // 200 or 256 sequences side by side (mdim = m) of length 255 and
+      // more run in blocks through the scratch array, 343 and 1001 with
+      // general passes; the blocks of 200 end with a partial one.
       for (layout l : {layout{2, 2}, layout{5, 6}, layout{16, 16}, layout{37, 40}, layout{200, 200},
                        layout{256, 256}, layout{256, 257}}) {
         SCOPED_TRACE(std::string(dir.name) + " " + case_name(n, l));
