@@ -58,10 +58,15 @@ TEST(RealFftInit, FactorRecords) {
   }
 }
 
-TEST(RealFftInit, LengthOneWritesNothing) {
-  guarded_table t(1);
-  real_fft_init(1, t.table());
-  for (double v : t.cells) EXPECT_TRUE(unwritten(v));
+// Length 1 needs no table. Lengths below 1 have no factorisation (trial
+// division of 0 would never end): they return at once as well.
+TEST(RealFftInit, LengthsBelowTwoWriteNothing) {
+  for (std::int32_t n : {1, 0, -5}) {
+    SCOPED_TRACE(n);
+    guarded_table t(1);
+    real_fft_init(n, t.table());
+    for (double v : t.cells) EXPECT_TRUE(unwritten(v));
+  }
 }
 
 // The twiddle positions that a length writes, from the block layout: factor
