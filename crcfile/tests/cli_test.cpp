@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -209,6 +210,8 @@ std::vector<cli_case> cases()
         {"an empty list file: standard input", {{"none", " \r\n"}}, {"@none"}, "abc",
          line("/dev/stdin", "14ada6d0", 3), "", 0},
         {"a missing list file stays as it is", {}, {"@nolist"}, "", "", "crcfile: can't open @nolist\r\n", 1},
+        {"a list file whose read fails stays as it is", {}, {"@/proc/self/mem", "abc"}, "", line("abc", "14ada6d0", 3),
+         "crcfile: can't open @/proc/self/mem\r\n", 1},
         {"a pattern matching nothing", {}, {"*.none"}, "", "", "crcfile: can't open *.none\r\n", 1},
         {"three files, the second missing", {}, {"abc", "missing", "digits"}, "", abc + digits,
          "crcfile: can't open missing\r\n", 1},
@@ -333,16 +336,22 @@ TEST(CrcfileStress, SparseFileBeyondFourGiB)
     EXPECT_EQ(r.status, 0);
 }
 
-// Blocks until the child sleeps in its read of the pipe, which then is empty.
+// Blocks until the child, running crcfile, sleeps with the pipe it reads
+// (if any) empty.
 void wait_until_reading(pid_t pid, int pipe_write)
 {
-    std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+    std::string proc = "/proc/" + std::to_string(pid);
+    const fs::path binary = fs::canonical(CRCFILE_BINARY);
     for (int tries = 0; tries < 2000; ++tries) {
         int pending = 0;
-        ioctl(pipe_write, FIONREAD, &pending);
-        std::string stat = read_all(stat_path);
+        if (pipe_write >= 0)
+            ioctl(pipe_write, FIONREAD, &pending);
+        std::error_code ec;
+        bool started = fs::read_symlink(proc + "/exe", ec) == binary;
+        std::string stat = read_all(proc + "/stat");
         std::size_t paren = stat.rfind(')');
-        if (pending == 0 && paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S')
+        if (started && pending == 0 && paren != std::string::npos && paren + 2 < stat.size() &&
+            stat[paren + 2] == 'S')
             return;
         usleep(5000);
     }
@@ -426,6 +435,22 @@ TEST(CrcfileCommandLine, TerminalOutputAtOncePipeOutputAtTheEnd)
     EXPECT_EQ(take(out[0], 10000), abc + input);
     EXPECT_EQ(dir.finish(pid).status, 0);
     close(out[0]);
+}
+
+// Ctrl-C while the open of a named pipe waits for a writer ends the run too.
+TEST(CrcfileCommandLine, InterruptWhileOpeningANamedPipe)
+{
+    scratch dir;
+    dir.file("abc", "abc");
+    ASSERT_EQ(mkfifo((dir.work() / "fifo").c_str(), 0644), 0);
+    pid_t pid = dir.start({"abc", "fifo"});
+    wait_until_reading(pid, -1);
+    usleep(20000);
+    kill(pid, SIGINT);
+    outcome r = dir.finish(pid);
+    EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 2);
 }
 
 } // namespace
