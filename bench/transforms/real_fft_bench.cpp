@@ -38,11 +38,6 @@ namespace {
 constexpr int kLengths[] = {60, 256, 255, 1024, 4096};
 constexpr int kCounts[] = {1, 16, 256};
 
-void sizes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"n", "m"});
-  for (int n : kLengths)
-    for (int m : kCounts) b->Args({n, m});
-}
 
 // Values in [-1, 1) from a fixed linear congruential sequence.
 void fill(double* x, std::size_t count) {
@@ -98,8 +93,6 @@ void kit_transform(benchmark::State& state, transform_fn f) {
 
 void kit_forward(benchmark::State& state) { kit_transform(state, real_fft_forward); }
 void kit_backward(benchmark::State& state) { kit_transform(state, real_fft_backward); }
-BENCHMARK(kit_forward)->Apply(sizes);
-BENCHMARK(kit_backward)->Apply(sizes);
 
 #if defined(KIT_HAVE_FFTW)
 enum class fftw_kind { r2c_interleaved, r2c_contiguous, r2hc_contiguous };
@@ -151,9 +144,6 @@ void fftw_r2c_contiguous(benchmark::State& state) {
 void fftw_r2hc_contiguous(benchmark::State& state) {
   fftw_transform(state, fftw_kind::r2hc_contiguous);
 }
-BENCHMARK(fftw_r2c_interleaved)->Apply(sizes);
-BENCHMARK(fftw_r2c_contiguous)->Apply(sizes);
-BENCHMARK(fftw_r2hc_contiguous)->Apply(sizes);
 #endif
 
 // Console output as usual, and the time per sequence of every run kept by
@@ -211,9 +201,28 @@ class summary_reporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::map<std::pair<int, int>, double>> ns_per_seq;
 };
 
+// Every size runs the kit and FFTW one after the other, so that a change in
+// the load of the machine during the run touches both sides of a ratio.
+void register_all() {
+  const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+      {"kit_forward", kit_forward},
+      {"kit_backward", kit_backward},
+#if defined(KIT_HAVE_FFTW)
+      {"fftw_r2c_interleaved", fftw_r2c_interleaved},
+      {"fftw_r2c_contiguous", fftw_r2c_contiguous},
+      {"fftw_r2hc_contiguous", fftw_r2hc_contiguous},
+#endif
+  };
+  for (int n : kLengths)
+    for (int m : kCounts)
+      for (const auto& run : runs)
+        benchmark::RegisterBenchmark(run.first, run.second)->ArgNames({"n", "m"})->Args({n, m});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  register_all();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   summary_reporter reporter;
