@@ -1,6 +1,7 @@
-// Quarter-wave cosine and sine transforms of many sequences at once, the
-// transforms whose samples sit half a step off the grid at one end
-// (n >= 2, j and k = 1..n):
+// Quarter-wave cosine and sine transforms of many sequences at once: the
+// transforms between a grid and the grid shifted by half a step (cosine and
+// sine transforms of types III, forward, and II, backward, up to scaling),
+// for n >= 2 and j, k = 1..n:
 //
 //   quarter_cosine_forward
 //     y_k = ( x_1 + 2 sum_{j=2..n} x_j cos(pi (2k-1)(j-1)/(2n)) ) / (2 sqrt(n))
