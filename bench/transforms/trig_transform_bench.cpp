@@ -3,11 +3,12 @@
 //
 // Every transform runs one real FFT; the lengths are chosen so that the FFT
 // lengths match across the transforms (60 = 4 3 5, 256 = 4 4 4 4,
-// 1024 = 2 4 4 4 4):
+// 1024 = 4 4 4 4 4):
 //   sine_transform           n = 59, 255, 1023 (FFT length n+1)   FFTW RODFT00
 //   cosine_transform         n = 61, 257, 1025 (FFT length n-1)   FFTW REDFT00
 //   quarter-wave pairs       n = 60, 256, 1024 (FFT length n),
-//                            and 59, 255, 1023 beside the sine
+//                            and 59, 255, 1023 beside the sine (FFT
+//                            lengths 59, 3 5 17 and 3 11 31: general passes)
 //     cosine: forward then backward                FFTW REDFT01 then REDFT10
 //     sine:   forward then backward                FFTW RODFT01 then RODFT10
 // m in {1, 16, 256} sequences.
