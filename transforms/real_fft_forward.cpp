@@ -112,84 +112,199 @@ FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, idx mdim_a, double*
   }
 }
 
-FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-                       const double* w1, const double* w2, const double* w3) {
-  const double h = std::sqrt(2.0) / 2.0;
-  const in_view A{a, mdim_a, D, D * L};
-  const out_view B{b, mdim_b, D, D * 4};
-  for (idx k = 1; k <= L; ++k) {
-    const double *a1 = A(1, k, 1), *a2 = A(1, k, 2), *a3 = A(1, k, 3), *a4 = A(1, k, 4);
-    double *b11 = B(1, 1, k), *bd4 = B(D, 4, k), *bd2 = B(D, 2, k), *b13 = B(1, 3, k);
-    FFT_EACH_SEQUENCE
-    for (idx s = 0; s < m; ++s) {
-      const double tr1 = a2[s] + a4[s];
-      const double tr2 = a1[s] + a3[s];
-      b11[s] = tr1 + tr2;
-      bd4[s] = tr2 - tr1;
-      bd2[s] = a1[s] - a3[s];
-      b13[s] = a4[s] - a2[s];
-    }
-  }
-  if (D >= 3) {
-    for (idx k = 1; k <= L; ++k) {
-      for (idx i = 3; i <= D; i += 2) {
-        const idx ic = D + 2 - i;
-        const double c1 = w1[i - 3], s1 = w1[i - 2];
-        const double c2 = w2[i - 3], s2 = w2[i - 2];
-        const double c3 = w3[i - 3], s3 = w3[i - 2];
-        const double *ar1 = A(i - 1, k, 1), *ai1 = A(i, k, 1);
-        const double *ar2 = A(i - 1, k, 2), *ai2 = A(i, k, 2);
-        const double *ar3 = A(i - 1, k, 3), *ai3 = A(i, k, 3);
-        const double *ar4 = A(i - 1, k, 4), *ai4 = A(i, k, 4);
-        double *br1 = B(i - 1, 1, k), *brc4 = B(ic - 1, 4, k);
-        double *bi1 = B(i, 1, k), *bic4 = B(ic, 4, k);
-        double *br3 = B(i - 1, 3, k), *brc2 = B(ic - 1, 2, k);
-        double *bi3 = B(i, 3, k), *bic2 = B(ic, 2, k);
-        FFT_EACH_SEQUENCE
-        for (idx s = 0; s < m; ++s) {
-          const double dr2 = c1 * ar2[s] + s1 * ai2[s];
-          const double di2 = c1 * ai2[s] - s1 * ar2[s];
-          const double dr3 = c2 * ar3[s] + s2 * ai3[s];
-          const double di3 = c2 * ai3[s] - s2 * ar3[s];
-          const double dr4 = c3 * ar4[s] + s3 * ai4[s];
-          const double di4 = c3 * ai4[s] - s3 * ar4[s];
-          const double tr1 = dr2 + dr4;
-          const double tr4 = dr4 - dr2;
-          const double ti1 = di2 + di4;
-          const double ti4 = di2 - di4;
-          const double ti2 = ai1[s] + di3;
-          const double ti3 = ai1[s] - di3;
-          const double tr2 = ar1[s] + dr3;
-          const double tr3 = ar1[s] - dr3;
-          br1[s] = tr1 + tr2;
-          brc4[s] = tr2 - tr1;
-          bi1[s] = ti1 + ti2;
-          bic4[s] = ti1 - ti2;
-          br3[s] = ti4 + tr3;
-          brc2[s] = tr3 - ti4;
-          bi3[s] = tr4 + ti3;
-          bic2[s] = tr4 - ti3;
-        }
-      }
-    }
-  }
-  if (D % 2 == 0) {
-    for (idx k = 1; k <= L; ++k) {
-      const double *ad1 = A(D, k, 1), *ad2 = A(D, k, 2), *ad3 = A(D, k, 3),
-                   *ad4 = A(D, k, 4);
-      double *bd1 = B(D, 1, k), *bd3 = B(D, 3, k), *b12 = B(1, 2, k), *b14 = B(1, 4, k);
-      FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) {
-        const double ti1 = -h * (ad2[s] + ad4[s]);
-        const double tr1 = h * (ad2[s] - ad4[s]);
-        bd1[s] = tr1 + ad1[s];
-        bd3[s] = ad1[s] - tr1;
-        b12[s] = ti1 - ad3[s];
-        b14[s] = ti1 + ad3[s];
-      }
-    }
+// Radix 4, in three parts: the first element of each group (i = 1), the
+// butterflies of odd i = 3 .. D, and, for even D, the last element (i = D).
+// T is double, or a vector of four doubles holding four groups (see
+// radix4_groups).
+template <class T>
+struct radix4_views {
+  fft_view::basic_in_view<T> A;
+  fft_view::basic_out_view<T> B;
+};
+
+template <class T>
+FFT_INLINE void radix4_first(idx m, const radix4_views<T>& v, idx D, idx k) {
+  const T *a1 = v.A(1, k, 1), *a2 = v.A(1, k, 2), *a3 = v.A(1, k, 3), *a4 = v.A(1, k, 4);
+  T *b11 = v.B(1, 1, k), *bd4 = v.B(D, 4, k), *bd2 = v.B(D, 2, k), *b13 = v.B(1, 3, k);
+  FFT_EACH_SEQUENCE
+  for (idx s = 0; s < m; ++s) {
+    const T tr1 = a2[s] + a4[s];
+    const T tr2 = a1[s] + a3[s];
+    b11[s] = tr1 + tr2;
+    bd4[s] = tr2 - tr1;
+    bd2[s] = a1[s] - a3[s];
+    b13[s] = a4[s] - a2[s];
   }
 }
+
+template <class T>
+FFT_INLINE void radix4_butterfly(idx m, const radix4_views<T>& v, idx D, idx i, idx k,
+                                 const double* w1, const double* w2, const double* w3) {
+  const idx ic = D + 2 - i;
+  const double c1 = w1[i - 3], s1 = w1[i - 2];
+  const double c2 = w2[i - 3], s2 = w2[i - 2];
+  const double c3 = w3[i - 3], s3 = w3[i - 2];
+  const T *ar1 = v.A(i - 1, k, 1), *ai1 = v.A(i, k, 1);
+  const T *ar2 = v.A(i - 1, k, 2), *ai2 = v.A(i, k, 2);
+  const T *ar3 = v.A(i - 1, k, 3), *ai3 = v.A(i, k, 3);
+  const T *ar4 = v.A(i - 1, k, 4), *ai4 = v.A(i, k, 4);
+  T *br1 = v.B(i - 1, 1, k), *brc4 = v.B(ic - 1, 4, k);
+  T *bi1 = v.B(i, 1, k), *bic4 = v.B(ic, 4, k);
+  T *br3 = v.B(i - 1, 3, k), *brc2 = v.B(ic - 1, 2, k);
+  T *bi3 = v.B(i, 3, k), *bic2 = v.B(ic, 2, k);
+  FFT_EACH_SEQUENCE
+  for (idx s = 0; s < m; ++s) {
+    const T dr2 = c1 * ar2[s] + s1 * ai2[s];
+    const T di2 = c1 * ai2[s] - s1 * ar2[s];
+    const T dr3 = c2 * ar3[s] + s2 * ai3[s];
+    const T di3 = c2 * ai3[s] - s2 * ar3[s];
+    const T dr4 = c3 * ar4[s] + s3 * ai4[s];
+    const T di4 = c3 * ai4[s] - s3 * ar4[s];
+    const T tr1 = dr2 + dr4;
+    const T tr4 = dr4 - dr2;
+    const T ti1 = di2 + di4;
+    const T ti4 = di2 - di4;
+    const T ti2 = ai1[s] + di3;
+    const T ti3 = ai1[s] - di3;
+    const T tr2 = ar1[s] + dr3;
+    const T tr3 = ar1[s] - dr3;
+    br1[s] = tr1 + tr2;
+    brc4[s] = tr2 - tr1;
+    bi1[s] = ti1 + ti2;
+    bic4[s] = ti1 - ti2;
+    br3[s] = ti4 + tr3;
+    brc2[s] = tr3 - ti4;
+    bi3[s] = tr4 + ti3;
+    bic2[s] = tr4 - ti3;
+  }
+}
+
+template <class T>
+FFT_INLINE void radix4_last(idx m, const radix4_views<T>& v, idx D, idx k) {
+  const double h = std::sqrt(2.0) / 2.0;
+  const T *ad1 = v.A(D, k, 1), *ad2 = v.A(D, k, 2), *ad3 = v.A(D, k, 3),
+               *ad4 = v.A(D, k, 4);
+  T *bd1 = v.B(D, 1, k), *bd3 = v.B(D, 3, k), *b12 = v.B(1, 2, k), *b14 = v.B(1, 4, k);
+  FFT_EACH_SEQUENCE
+  for (idx s = 0; s < m; ++s) {
+    const T ti1 = -h * (ad2[s] + ad4[s]);
+    const T tr1 = h * (ad2[s] - ad4[s]);
+    bd1[s] = tr1 + ad1[s];
+    bd3[s] = ad1[s] - tr1;
+    b12[s] = ti1 - ad3[s];
+    b14[s] = ti1 + ad3[s];
+  }
+}
+
+template <class T>
+FFT_INLINE void radix4(idx m, idx D, idx L, const T* a, idx mdim_a, T* b, idx mdim_b,
+                       const double* w1, const double* w2, const double* w3) {
+  const radix4_views<T> v{{a, mdim_a, D, D * L}, {b, mdim_b, D, D * 4}};
+  for (idx k = 1; k <= L; ++k) radix4_first(m, v, D, k);
+  for (idx k = 1; k <= L; ++k)
+    for (idx i = 3; i <= D; i += 2) radix4_butterfly(m, v, D, i, k, w1, w2, w3);
+  if (D % 2 == 0)
+    for (idx k = 1; k <= L; ++k) radix4_last(m, v, D, k);
+}
+
+#if defined(FFT_PAIR_VECTORS)
+// (dr, di) = (c ar + s ai, c ai - s ar) for the two pairs (ar, ai) of x,
+// with w = (c, s) of each: the product by the conjugate twiddle. The sum
+// c ar + s ai is formed as c ar - (-s) ai, the same rounded value.
+FFT_AVX2 inline __m256d conjugate_twiddle(__m256d x, const double* w) {
+  const __m256d cs = _mm256_loadu_pd(w);
+  const __m256d c = _mm256_movedup_pd(cs);
+  const __m256d minus_s = _mm256_xor_pd(_mm256_permute_pd(cs, 0xF), _mm256_set1_pd(-0.0));
+  return _mm256_addsub_pd(_mm256_mul_pd(c, x),
+                          _mm256_mul_pd(minus_s, fft_view::swap_parts(x)));
+}
+
+// Radix 4 on a single sequence for D = 4 or 16: groups k .. k+3 side by
+// side as the four lanes of each element, moved in and out by 4 x 4
+// transposes, so that the pass body runs once on vectors for four groups.
+FFT_AVX2 FFT_INLINE void radix4_groups(idx D, idx L, const radix4_views<double>& v,
+                                       const double* w1, const double* w2, const double* w3) {
+  using namespace fft_view;
+  idx k = 1;
+  for (; k + 3 <= L; k += 4) {
+    __m256d x[4 * 16], y[4 * 16];
+    for (idx j = 1; j <= 4; ++j)
+      for (idx i = 1; i <= D; i += 4)
+        rows_to_lanes(v.A(i, k, j), D, reinterpret_cast<double*>(&x[(i - 1) + D * (j - 1)]));
+    radix4<__m256d>(1, D, 1, x, 1, y, 1, w1, w2, w3);
+    for (idx j = 1; j <= 4; ++j)
+      for (idx i = 1; i <= D; i += 4)
+        lanes_to_rows(reinterpret_cast<const double*>(&y[(i - 1) + D * (j - 1)]), v.B(i, j, k),
+                      4 * D);
+  }
+  for (; k <= L; ++k) {
+    radix4_first(1, v, D, k);
+    for (idx i = 3; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
+    radix4_last(1, v, D, k);
+  }
+}
+
+// Radix 4 on a single sequence held alone, vectors along the sequence.
+FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const double* w1,
+                           const double* w2, const double* w3) {
+  using namespace fft_view;
+  const radix4_views<double> v{{a, 1, D, D * L}, {b, 1, D, D * 4}};
+  if (D == 1) {
+    // Groups k .. k+3 side by side: A(1, k, j) are neighbours, and the four
+    // results of group k (B(1, 1..4, k)) are too, once transposed.
+    idx k = 1;
+    for (; k + 3 <= L; k += 4) {
+      const __m256d a1 = _mm256_loadu_pd(v.A(1, k, 1)), a2 = _mm256_loadu_pd(v.A(1, k, 2));
+      const __m256d a3 = _mm256_loadu_pd(v.A(1, k, 3)), a4 = _mm256_loadu_pd(v.A(1, k, 4));
+      const __m256d tr1 = _mm256_add_pd(a2, a4);
+      const __m256d tr2 = _mm256_add_pd(a1, a3);
+      __m256d b1 = _mm256_add_pd(tr1, tr2);
+      __m256d b4 = _mm256_sub_pd(tr2, tr1);
+      __m256d b2 = _mm256_sub_pd(a1, a3);
+      __m256d b3 = _mm256_sub_pd(a4, a2);
+      transpose4(b1, b2, b3, b4);
+      _mm256_storeu_pd(v.B(1, 1, k), b1);
+      _mm256_storeu_pd(v.B(1, 1, k + 1), b2);
+      _mm256_storeu_pd(v.B(1, 1, k + 2), b3);
+      _mm256_storeu_pd(v.B(1, 1, k + 3), b4);
+    }
+    for (; k <= L; ++k) radix4_first(1, v, D, k);
+    return;
+  }
+  // Lengths D of 4 and 16 as constants, so the copy of the body is plain
+  // straight-line vector code.
+  if (D == 4 && L >= 4) return radix4_groups(4, L, v, w1, w2, w3);
+  if (D == 16 && L >= 4) return radix4_groups(16, L, v, w1, w2, w3);
+  // Fewer than two butterflies per group: nothing to pair.
+  if (D < 7) return radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
+  for (idx k = 1; k <= L; ++k) radix4_first(1, v, D, k);
+  for (idx k = 1; k <= L; ++k) {
+    idx i = 3;
+    // Butterflies i and i + 2: pairs at i-1 .. i+2, mirrors at ic-3 .. ic.
+    for (; i + 2 <= D; i += 4) {
+      const idx ic = D + 2 - i;
+      const __m256d x1 = _mm256_loadu_pd(v.A(i - 1, k, 1));
+      const __m256d d2 = conjugate_twiddle(_mm256_loadu_pd(v.A(i - 1, k, 2)), w1 + i - 3);
+      const __m256d d3 = conjugate_twiddle(_mm256_loadu_pd(v.A(i - 1, k, 3)), w2 + i - 3);
+      const __m256d d4 = conjugate_twiddle(_mm256_loadu_pd(v.A(i - 1, k, 4)), w3 + i - 3);
+      const __m256d t1 = _mm256_add_pd(d2, d4);                                   // tr1 ti1
+      const __m256d t4 = re_im(_mm256_sub_pd(d4, d2), _mm256_sub_pd(d2, d4));     // tr4 ti4
+      const __m256d t2 = _mm256_add_pd(x1, d3);                                   // tr2 ti2
+      const __m256d t3 = _mm256_sub_pd(x1, d3);                                   // tr3 ti3
+      const __m256d t4x = swap_parts(t4);                                         // ti4 tr4
+      _mm256_storeu_pd(v.B(i - 1, 1, k), _mm256_add_pd(t1, t2));
+      _mm256_storeu_pd(v.B(ic - 3, 4, k),
+                       swap_pairs(re_im(_mm256_sub_pd(t2, t1), _mm256_sub_pd(t1, t2))));
+      _mm256_storeu_pd(v.B(i - 1, 3, k), _mm256_add_pd(t4x, t3));
+      _mm256_storeu_pd(v.B(ic - 3, 2, k),
+                       swap_pairs(re_im(_mm256_sub_pd(t3, t4x), _mm256_sub_pd(t4x, t3))));
+    }
+    for (; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
+  }
+  if (D % 2 == 0)
+    for (idx k = 1; k <= L; ++k) radix4_last(1, v, D, k);
+}
+#endif
 
 FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1, const double* w2, const double* w3,
@@ -475,10 +590,14 @@ void pass3(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim
 FFT_VECTOR_CLONES
 void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
            const double* w1, const double* w2, const double* w3) {
-  if (m == 1 && mdim_a == 1 && mdim_b == 1)
-    radix4(1, D, L, a, 1, b, 1, w1, w2, w3);
+  if (m == 1 && mdim_a == 1 && mdim_b == 1) {
+#if defined(FFT_PAIR_VECTORS)
+    if (fft_view::have_avx2()) return radix4_alone(D, L, a, b, w1, w2, w3);
+#endif
+    radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
+  }
   else if (m > 0)
-    radix4(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
+    radix4<double>(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
 }
 
 FFT_VECTOR_CLONES

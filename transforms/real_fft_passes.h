@@ -151,22 +151,29 @@ void run_and_scale(std::int32_t m, std::int32_t n, double* data, double* scratch
 // A three-index view of the multi-sequence storage: (a, b, c), each counted
 // from 1, names element a + D(b-1) + E(c-1). The pointer returned is that
 // element of sequence 1; sequence s + 1 lies s doubles further on, so the
-// loops over sequences run over [0, m) from it.
-struct in_view {
-  const double* x;
+// loops over sequences run over [0, m) from it. A pass body may also run on
+// elements T that are vectors of four doubles: four groups of one sequence
+// side by side, one in each lane.
+template <class T>
+struct basic_in_view {
+  const T* x;
   idx mdim, D, E;
-  const double* operator()(idx a, idx b, idx c) const {
+  const T* operator()(idx a, idx b, idx c) const {
     return x + mdim * ((a - 1) + D * (b - 1) + E * (c - 1));
   }
 };
 
-struct out_view {
-  double* x;
+template <class T>
+struct basic_out_view {
+  T* x;
   idx mdim, D, E;
-  double* operator()(idx a, idx b, idx c) const {
+  T* operator()(idx a, idx b, idx c) const {
     return x + mdim * ((a - 1) + D * (b - 1) + E * (c - 1));
   }
 };
+
+using in_view = basic_in_view<double>;
+using out_view = basic_out_view<double>;
 
 }  // namespace fft_view
 
@@ -200,4 +207,67 @@ struct out_view {
 #define FFT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define FFT_VECTOR_CLONES
+#endif
+
+// A single sequence has no neighbours to fill vector lanes with, so on
+// x86-64 its radix-4 passes have an AVX2 form that fills them along the
+// sequence instead: the pair (re, im) of inner index i lies at i-1, i, so
+// one 256-bit vector holds two butterflies (i and i + 2), and the pass with
+// D = 1 takes four groups k at a time. Each lane does the operations of the
+// scalar code on the same operands (no FMA), so the bits are the same; the
+// loader's processor check picks it. It stays on in sanitizer builds, where
+// the tests compare it with the plain code of a sequence held with mdim > 1.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FFT_PAIR_VECTORS 1
+#define FFT_AVX2 __attribute__((target("avx2")))
+#include <immintrin.h>
+
+namespace fft_view {
+
+// True when the processor runs AVX2.
+bool have_avx2();
+
+// The 4 x 4 transpose of rows r0..r3: lane t of result u is lane u of r_t.
+FFT_AVX2 inline void transpose4(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& r3) {
+  const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+  const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+  r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+  r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+  r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+  r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// Four rows of four doubles, rows stride apart from src, stored transposed
+// as 16 doubles from dst; and the way back. They turn four groups k of a
+// pass with D = 4 into four sequences side by side (mdim = 4) and back.
+FFT_AVX2 inline void rows_to_lanes(const double* src, idx stride, double* dst) {
+  __m256d r0 = _mm256_loadu_pd(src), r1 = _mm256_loadu_pd(src + stride);
+  __m256d r2 = _mm256_loadu_pd(src + 2 * stride), r3 = _mm256_loadu_pd(src + 3 * stride);
+  transpose4(r0, r1, r2, r3);
+  _mm256_storeu_pd(dst, r0);
+  _mm256_storeu_pd(dst + 4, r1);
+  _mm256_storeu_pd(dst + 8, r2);
+  _mm256_storeu_pd(dst + 12, r3);
+}
+FFT_AVX2 inline void lanes_to_rows(const double* src, double* dst, idx stride) {
+  __m256d r0 = _mm256_loadu_pd(src), r1 = _mm256_loadu_pd(src + 4);
+  __m256d r2 = _mm256_loadu_pd(src + 8), r3 = _mm256_loadu_pd(src + 12);
+  transpose4(r0, r1, r2, r3);
+  _mm256_storeu_pd(dst, r0);
+  _mm256_storeu_pd(dst + stride, r1);
+  _mm256_storeu_pd(dst + 2 * stride, r2);
+  _mm256_storeu_pd(dst + 3 * stride, r3);
+}
+
+// The two pairs of a vector in the other order: loads and stores at the
+// mirror index ic = D + 2 - i, which runs down while i runs up.
+FFT_AVX2 inline __m256d swap_pairs(__m256d x) { return _mm256_permute2f128_pd(x, x, 0x01); }
+
+// (re, im) of each pair exchanged.
+FFT_AVX2 inline __m256d swap_parts(__m256d x) { return _mm256_permute_pd(x, 0x5); }
+
+// Lanes 0 and 2 (the real parts) from re, lanes 1 and 3 from im.
+FFT_AVX2 inline __m256d re_im(__m256d re, __m256d im) { return _mm256_blend_pd(re, im, 0xA); }
+
+}  // namespace fft_view
 #endif

@@ -81,3 +81,10 @@ const fft_view::radix5_constants& fft_view::radix5_angles() {
   }();
   return c;
 }
+
+#if defined(FFT_PAIR_VECTORS)
+bool fft_view::have_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif

@@ -234,6 +234,52 @@ TEST(RealFft, BatchGivesTheBitsOfSingleSequences) {
   }
 }
 
+// A sequence held alone (m = mdim = 1) runs the radix-4 passes on vectors
+// along the sequence where the processor has AVX2; the same sequence held
+// with mdim = 2 runs the plain code. Both must give the same bits, also for
+// inputs whose sums cancel exactly, where only the order of an operation
+// decides the sign of a zero.
+TEST(RealFft, SingleSequenceVectorsGiveThePlainBits) {
+  struct input_case {
+    const char* name;
+    double (*value)(std::int32_t j, double random);
+  };
+  const input_case inputs[] = {
+      {"random", [](std::int32_t, double r) { return r; }},
+      {"impulse at 2", [](std::int32_t j, double) { return j == 2 ? 1.0 : 0.0; }},
+      {"constant", [](std::int32_t, double) { return 1.0; }},
+      {"alternating", [](std::int32_t j, double) { return j % 2 == 0 ? -1.0 : 1.0; }},
+      {"signed zeros and steps",
+       [](std::int32_t j, double) { return j % 3 == 0 ? -0.0 : (j % 5 == 0 ? 0.5 : 0.0); }},
+      {"random zeros and units",
+       [](std::int32_t, double r) {
+         const double pick[] = {0.0, -0.0, 1.0, -1.0, 0.0, -0.0};
+         return pick[static_cast<int>((r + 1.0) * 3.0) % 6];
+       }},
+      {"all negative zeros", [](std::int32_t, double) { return -0.0; }},
+  };
+  std::vector<std::int32_t> lengths = {4,   8,   16,  32,  64,   128,  256,  512, 1024,
+                                       2048, 4096, 12,  20,  48,   80,   96,   192, 320,
+                                       768,  3,    5,   7,   15,   63,   255,  1001, 4 * 343};
+  for (const direction& dir : kDirections) {
+    for (std::int32_t n : lengths) {
+      const std::vector<double> table = make_table(n);
+      const std::vector<double> random = naive::random_values(static_cast<std::size_t>(n), 3u);
+      for (const input_case& in : inputs) {
+        SCOPED_TRACE(std::string(dir.name) + " n=" + std::to_string(n) + " " + in.name);
+        std::vector<double> x(n);
+        for (std::int32_t j = 1; j <= n; ++j) x[j - 1] = in.value(j, random[j - 1]);
+        const std::vector<double> alone = transform_alone(dir.f, x);
+        fft_arrays plain(1, n, 2, 1u);
+        plain.set_sequence(1, x);
+        dir.f(1, n, plain.data(), plain.scratch(), 2, table.data());
+        const std::vector<double> got = row_values(plain, 1);
+        ASSERT_EQ(std::memcmp(got.data(), alone.data(), n * sizeof(double)), 0);
+      }
+    }
+  }
+}
+
 // Arrays of exactly mdim * (n - 1) + m doubles and a table of exactly
 // n + 2 + nf: under the address sanitizer any read or write past them fails.
 TEST(RealFft, ExactlySizedArraysSuffice) {
