@@ -15,7 +15,8 @@ using fft_view::out_view;
 namespace {
 
 // Slice j receives (dr, di): the pair rotated by the twiddle (c, s).
-FFT_INLINE void receive(double* br, double* bi, double c, double s, double dr, double di) {
+template <class T>
+FFT_INLINE void receive(T* br, T* bi, double c, double s, T dr, T di) {
   *br = c * dr - s * di;
   *bi = c * di + s * dr;
 }
@@ -112,78 +113,181 @@ FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, idx mdim_a, double*
   }
 }
 
-FFT_INLINE void radix4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-                       const double* w1, const double* w2, const double* w3) {
-  const double r2 = std::sqrt(2.0);
-  const in_view A{a, mdim_a, D, D * 4};
-  const out_view B{b, mdim_b, D, D * L};
-  for (idx k = 1; k <= L; ++k) {
-    const double *a11 = A(1, 1, k), *ad4 = A(D, 4, k), *ad2 = A(D, 2, k), *a13 = A(1, 3, k);
-    double *b1 = B(1, k, 1), *b2 = B(1, k, 2), *b3 = B(1, k, 3), *b4 = B(1, k, 4);
-    FFT_EACH_SEQUENCE
-    for (idx s = 0; s < m; ++s) {
-      const double tr1 = a11[s] - ad4[s];
-      const double tr2 = a11[s] + ad4[s];
-      const double tr3 = ad2[s] + ad2[s];
-      const double tr4 = a13[s] + a13[s];
-      b1[s] = tr2 + tr3;
-      b2[s] = tr1 - tr4;
-      b3[s] = tr2 - tr3;
-      b4[s] = tr1 + tr4;
-    }
-  }
-  if (D >= 3) {
-    for (idx k = 1; k <= L; ++k) {
-      for (idx i = 3; i <= D; i += 2) {
-        const idx ic = D + 2 - i;
-        const double c1 = w1[i - 3], s1 = w1[i - 2];
-        const double c2 = w2[i - 3], s2 = w2[i - 2];
-        const double c3 = w3[i - 3], s3 = w3[i - 2];
-        const double *ar1 = A(i - 1, 1, k), *ai1 = A(i, 1, k);
-        const double *ar3 = A(i - 1, 3, k), *ai3 = A(i, 3, k);
-        const double *arc2 = A(ic - 1, 2, k), *aic2 = A(ic, 2, k);
-        const double *arc4 = A(ic - 1, 4, k), *aic4 = A(ic, 4, k);
-        double *br1 = B(i - 1, k, 1), *bi1 = B(i, k, 1);
-        double *br2 = B(i - 1, k, 2), *bi2 = B(i, k, 2);
-        double *br3 = B(i - 1, k, 3), *bi3 = B(i, k, 3);
-        double *br4 = B(i - 1, k, 4), *bi4 = B(i, k, 4);
-        FFT_EACH_SEQUENCE
-        for (idx s = 0; s < m; ++s) {
-          const double ti1 = ai1[s] + aic4[s];
-          const double ti2 = ai1[s] - aic4[s];
-          const double ti3 = ai3[s] - aic2[s];
-          const double tr4 = ai3[s] + aic2[s];
-          const double tr1 = ar1[s] - arc4[s];
-          const double tr2 = ar1[s] + arc4[s];
-          const double ti4 = ar3[s] - arc2[s];
-          const double tr3 = ar3[s] + arc2[s];
-          br1[s] = tr2 + tr3;
-          bi1[s] = ti2 + ti3;
-          receive(br2 + s, bi2 + s, c1, s1, tr1 - tr4, ti1 + ti4);
-          receive(br3 + s, bi3 + s, c2, s2, tr2 - tr3, ti2 - ti3);
-          receive(br4 + s, bi4 + s, c3, s3, tr1 + tr4, ti1 - ti4);
-        }
-      }
-    }
-  }
-  if (D % 2 == 0) {
-    for (idx k = 1; k <= L; ++k) {
-      const double *a12 = A(1, 2, k), *a14 = A(1, 4, k), *ad1 = A(D, 1, k), *ad3 = A(D, 3, k);
-      double *b1 = B(D, k, 1), *b2 = B(D, k, 2), *b3 = B(D, k, 3), *b4 = B(D, k, 4);
-      FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) {
-        const double ti1 = a12[s] + a14[s];
-        const double ti2 = a14[s] - a12[s];
-        const double tr1 = ad1[s] - ad3[s];
-        const double tr2 = ad1[s] + ad3[s];
-        b1[s] = tr2 + tr2;
-        b2[s] = r2 * (tr1 - ti1);
-        b3[s] = ti2 + ti2;
-        b4[s] = -r2 * (tr1 + ti1);
-      }
-    }
+// Radix 4, in three parts: the first element of each group (i = 1), the
+// butterflies of odd i = 3 .. D, and, for even D, the last element (i = D).
+// T is double, or a vector of four doubles holding four groups (see
+// radix4_groups).
+template <class T>
+struct radix4_views {
+  fft_view::basic_in_view<T> A;
+  fft_view::basic_out_view<T> B;
+};
+
+template <class T>
+FFT_INLINE void radix4_first(idx m, const radix4_views<T>& v, idx D, idx k) {
+  const T *a11 = v.A(1, 1, k), *ad4 = v.A(D, 4, k), *ad2 = v.A(D, 2, k), *a13 = v.A(1, 3, k);
+  T *b1 = v.B(1, k, 1), *b2 = v.B(1, k, 2), *b3 = v.B(1, k, 3), *b4 = v.B(1, k, 4);
+  FFT_EACH_SEQUENCE
+  for (idx s = 0; s < m; ++s) {
+    const T tr1 = a11[s] - ad4[s];
+    const T tr2 = a11[s] + ad4[s];
+    const T tr3 = ad2[s] + ad2[s];
+    const T tr4 = a13[s] + a13[s];
+    b1[s] = tr2 + tr3;
+    b2[s] = tr1 - tr4;
+    b3[s] = tr2 - tr3;
+    b4[s] = tr1 + tr4;
   }
 }
+
+template <class T>
+FFT_INLINE void radix4_butterfly(idx m, const radix4_views<T>& v, idx D, idx i, idx k,
+                                 const double* w1, const double* w2, const double* w3) {
+  const idx ic = D + 2 - i;
+  const double c1 = w1[i - 3], s1 = w1[i - 2];
+  const double c2 = w2[i - 3], s2 = w2[i - 2];
+  const double c3 = w3[i - 3], s3 = w3[i - 2];
+  const T *ar1 = v.A(i - 1, 1, k), *ai1 = v.A(i, 1, k);
+  const T *ar3 = v.A(i - 1, 3, k), *ai3 = v.A(i, 3, k);
+  const T *arc2 = v.A(ic - 1, 2, k), *aic2 = v.A(ic, 2, k);
+  const T *arc4 = v.A(ic - 1, 4, k), *aic4 = v.A(ic, 4, k);
+  T *br1 = v.B(i - 1, k, 1), *bi1 = v.B(i, k, 1);
+  T *br2 = v.B(i - 1, k, 2), *bi2 = v.B(i, k, 2);
+  T *br3 = v.B(i - 1, k, 3), *bi3 = v.B(i, k, 3);
+  T *br4 = v.B(i - 1, k, 4), *bi4 = v.B(i, k, 4);
+  FFT_EACH_SEQUENCE
+  for (idx s = 0; s < m; ++s) {
+    const T ti1 = ai1[s] + aic4[s];
+    const T ti2 = ai1[s] - aic4[s];
+    const T ti3 = ai3[s] - aic2[s];
+    const T tr4 = ai3[s] + aic2[s];
+    const T tr1 = ar1[s] - arc4[s];
+    const T tr2 = ar1[s] + arc4[s];
+    const T ti4 = ar3[s] - arc2[s];
+    const T tr3 = ar3[s] + arc2[s];
+    br1[s] = tr2 + tr3;
+    bi1[s] = ti2 + ti3;
+    receive(br2 + s, bi2 + s, c1, s1, tr1 - tr4, ti1 + ti4);
+    receive(br3 + s, bi3 + s, c2, s2, tr2 - tr3, ti2 - ti3);
+    receive(br4 + s, bi4 + s, c3, s3, tr1 + tr4, ti1 - ti4);
+  }
+}
+
+template <class T>
+FFT_INLINE void radix4_last(idx m, const radix4_views<T>& v, idx D, idx k) {
+  const double r2 = std::sqrt(2.0);
+  const T *a12 = v.A(1, 2, k), *a14 = v.A(1, 4, k), *ad1 = v.A(D, 1, k), *ad3 = v.A(D, 3, k);
+  T *b1 = v.B(D, k, 1), *b2 = v.B(D, k, 2), *b3 = v.B(D, k, 3), *b4 = v.B(D, k, 4);
+  FFT_EACH_SEQUENCE
+  for (idx s = 0; s < m; ++s) {
+    const T ti1 = a12[s] + a14[s];
+    const T ti2 = a14[s] - a12[s];
+    const T tr1 = ad1[s] - ad3[s];
+    const T tr2 = ad1[s] + ad3[s];
+    b1[s] = tr2 + tr2;
+    b2[s] = r2 * (tr1 - ti1);
+    b3[s] = ti2 + ti2;
+    b4[s] = -r2 * (tr1 + ti1);
+  }
+}
+
+template <class T>
+FFT_INLINE void radix4(idx m, idx D, idx L, const T* a, idx mdim_a, T* b, idx mdim_b,
+                       const double* w1, const double* w2, const double* w3) {
+  const radix4_views<T> v{{a, mdim_a, D, D * 4}, {b, mdim_b, D, D * L}};
+  for (idx k = 1; k <= L; ++k) radix4_first(m, v, D, k);
+  for (idx k = 1; k <= L; ++k)
+    for (idx i = 3; i <= D; i += 2) radix4_butterfly(m, v, D, i, k, w1, w2, w3);
+  if (D % 2 == 0)
+    for (idx k = 1; k <= L; ++k) radix4_last(m, v, D, k);
+}
+
+#if defined(FFT_PAIR_VECTORS)
+// Radix 4 on a single sequence for D = 1, 4 or 16: groups k .. k+3 side by
+// side as the four lanes of each element, moved in and out by 4 x 4
+// transposes, so that the pass body runs once on vectors for four groups.
+// (For D = 1 a group's four input elements are one row.)
+FFT_AVX2 FFT_INLINE void radix4_groups(idx D, idx L, const radix4_views<double>& v,
+                                       const double* w1, const double* w2, const double* w3) {
+  using namespace fft_view;
+  const idx row = D == 1 ? 1 : 4;
+  idx k = 1;
+  for (; k + 3 <= L; k += 4) {
+    __m256d x[4 * 16], y[4 * 16];
+    if (D == 1) {
+      rows_to_lanes(v.A(1, 1, k), 4, reinterpret_cast<double*>(x));
+    } else {
+      for (idx j = 1; j <= 4; ++j)
+        for (idx i = 1; i <= D; i += row)
+          rows_to_lanes(v.A(i, j, k), 4 * D, reinterpret_cast<double*>(&x[(i - 1) + D * (j - 1)]));
+    }
+    radix4<__m256d>(1, D, 1, x, 1, y, 1, w1, w2, w3);
+    if (D == 1) {
+      for (idx j = 1; j <= 4; ++j) _mm256_storeu_pd(v.B(1, k, j), y[j - 1]);
+    } else {
+      for (idx j = 1; j <= 4; ++j)
+        for (idx i = 1; i <= D; i += row)
+          lanes_to_rows(reinterpret_cast<const double*>(&y[(i - 1) + D * (j - 1)]), v.B(i, k, j),
+                        D);
+    }
+  }
+  for (; k <= L; ++k) {
+    radix4_first(1, v, D, k);
+    for (idx i = 3; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
+    if (D % 2 == 0) radix4_last(1, v, D, k);
+  }
+}
+
+// Slice j receives (dr, di) for the two pairs of x: (c dr - s di, c di + s dr)
+// with w = (c, s) of each, the product by the twiddle.
+FFT_AVX2 inline __m256d twiddle(__m256d x, const double* w) {
+  const __m256d cs = _mm256_loadu_pd(w);
+  const __m256d c = _mm256_movedup_pd(cs), s = _mm256_permute_pd(cs, 0xF);
+  return _mm256_addsub_pd(_mm256_mul_pd(c, x), _mm256_mul_pd(s, fft_view::swap_parts(x)));
+}
+
+// Radix 4 on a single sequence held alone, vectors along the sequence.
+FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const double* w1,
+                           const double* w2, const double* w3) {
+  using namespace fft_view;
+  const radix4_views<double> v{{a, 1, D, D * 4}, {b, 1, D, D * L}};
+  // Lengths D of 1, 4 and 16 as constants, so the copy of the body is plain
+  // straight-line vector code.
+  if (D == 1 && L >= 4) return radix4_groups(1, L, v, w1, w2, w3);
+  if (D == 4 && L >= 4) return radix4_groups(4, L, v, w1, w2, w3);
+  if (D == 16 && L >= 4) return radix4_groups(16, L, v, w1, w2, w3);
+  // Fewer than two butterflies per group: nothing to pair.
+  if (D < 7) return radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
+  for (idx k = 1; k <= L; ++k) radix4_first(1, v, D, k);
+  for (idx k = 1; k <= L; ++k) {
+    idx i = 3;
+    // Butterflies i and i + 2: pairs at i-1 .. i+2, mirrors at ic-3 .. ic.
+    for (; i + 2 <= D; i += 4) {
+      const idx ic = D + 2 - i;
+      const __m256d x1 = _mm256_loadu_pd(v.A(i - 1, 1, k));
+      const __m256d x3 = _mm256_loadu_pd(v.A(i - 1, 3, k));
+      const __m256d c2 = swap_pairs(_mm256_loadu_pd(v.A(ic - 3, 2, k)));
+      const __m256d c4 = swap_pairs(_mm256_loadu_pd(v.A(ic - 3, 4, k)));
+      const __m256d u = _mm256_add_pd(x1, c4);                   // tr2 ti1
+      const __m256d d = _mm256_sub_pd(x1, c4);                   // tr1 ti2
+      const __m256d y = _mm256_add_pd(x3, c2);                   // tr3 tr4
+      const __m256d z = _mm256_sub_pd(x3, c2);                   // ti4 ti3
+      const __m256d t2 = re_im(u, d), t3 = re_im(y, z);          // tr2 ti2, tr3 ti3
+      const __m256d t1 = re_im(d, u);                            // tr1 ti1
+      const __m256d t4 = swap_parts(re_im(z, y));                // tr4 ti4
+      _mm256_storeu_pd(v.B(i - 1, k, 1), _mm256_add_pd(t2, t3));
+      _mm256_storeu_pd(v.B(i - 1, k, 2),
+                       twiddle(re_im(_mm256_sub_pd(t1, t4), _mm256_add_pd(t1, t4)), w1 + i - 3));
+      _mm256_storeu_pd(v.B(i - 1, k, 3), twiddle(_mm256_sub_pd(t2, t3), w2 + i - 3));
+      _mm256_storeu_pd(v.B(i - 1, k, 4),
+                       twiddle(re_im(_mm256_add_pd(t1, t4), _mm256_sub_pd(t1, t4)), w3 + i - 3));
+    }
+    for (; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
+  }
+  if (D % 2 == 0)
+    for (idx k = 1; k <= L; ++k) radix4_last(1, v, D, k);
+}
+#endif
 
 FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
                        const double* w1, const double* w2, const double* w3,
@@ -449,10 +553,14 @@ void pass3(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim
 FFT_VECTOR_CLONES
 void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
            const double* w1, const double* w2, const double* w3) {
-  if (m == 1 && mdim_a == 1 && mdim_b == 1)
-    radix4(1, D, L, a, 1, b, 1, w1, w2, w3);
-  else if (m > 0)
-    radix4(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
+  if (m == 1 && mdim_a == 1 && mdim_b == 1) {
+#if defined(FFT_PAIR_VECTORS)
+    if (fft_view::have_avx2()) return radix4_alone(D, L, a, b, w1, w2, w3);
+#endif
+    radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
+  } else if (m > 0) {
+    radix4<double>(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
+  }
 }
 
 FFT_VECTOR_CLONES
