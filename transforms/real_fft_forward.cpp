@@ -219,28 +219,38 @@ FFT_AVX2 inline __m256d conjugate_twiddle(__m256d x, const double* w) {
                           _mm256_mul_pd(minus_s, fft_view::swap_parts(x)));
 }
 
-// Radix 4 on a single sequence for D = 4 or 16: groups k .. k+3 side by
+// Radix 4 on a single sequence for D = 1, 4 or 16: groups k .. k+3 side by
 // side as the four lanes of each element, moved in and out by 4 x 4
 // transposes, so that the pass body runs once on vectors for four groups.
+// (For D = 1 the inputs of four groups are already neighbours, and a
+// group's four results are one row.)
 FFT_AVX2 FFT_INLINE void radix4_groups(idx D, idx L, const radix4_views<double>& v,
                                        const double* w1, const double* w2, const double* w3) {
   using namespace fft_view;
   idx k = 1;
   for (; k + 3 <= L; k += 4) {
     __m256d x[4 * 16], y[4 * 16];
-    for (idx j = 1; j <= 4; ++j)
-      for (idx i = 1; i <= D; i += 4)
-        rows_to_lanes(v.A(i, k, j), D, reinterpret_cast<double*>(&x[(i - 1) + D * (j - 1)]));
+    if (D == 1) {
+      for (idx j = 1; j <= 4; ++j) x[j - 1] = _mm256_loadu_pd(v.A(1, k, j));
+    } else {
+      for (idx j = 1; j <= 4; ++j)
+        for (idx i = 1; i <= D; i += 4)
+          rows_to_lanes(v.A(i, k, j), D, reinterpret_cast<double*>(&x[(i - 1) + D * (j - 1)]));
+    }
     radix4<__m256d>(1, D, 1, x, 1, y, 1, w1, w2, w3);
-    for (idx j = 1; j <= 4; ++j)
-      for (idx i = 1; i <= D; i += 4)
-        lanes_to_rows(reinterpret_cast<const double*>(&y[(i - 1) + D * (j - 1)]), v.B(i, j, k),
-                      4 * D);
+    if (D == 1) {
+      lanes_to_rows(reinterpret_cast<const double*>(y), v.B(1, 1, k), 4);
+    } else {
+      for (idx j = 1; j <= 4; ++j)
+        for (idx i = 1; i <= D; i += 4)
+          lanes_to_rows(reinterpret_cast<const double*>(&y[(i - 1) + D * (j - 1)]), v.B(i, j, k),
+                        4 * D);
+    }
   }
   for (; k <= L; ++k) {
     radix4_first(1, v, D, k);
     for (idx i = 3; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
-    radix4_last(1, v, D, k);
+    if (D % 2 == 0) radix4_last(1, v, D, k);
   }
 }
 
@@ -249,30 +259,9 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
                            const double* w2, const double* w3) {
   using namespace fft_view;
   const radix4_views<double> v{{a, 1, D, D * L}, {b, 1, D, D * 4}};
-  if (D == 1) {
-    // Groups k .. k+3 side by side: A(1, k, j) are neighbours, and the four
-    // results of group k (B(1, 1..4, k)) are too, once transposed.
-    idx k = 1;
-    for (; k + 3 <= L; k += 4) {
-      const __m256d a1 = _mm256_loadu_pd(v.A(1, k, 1)), a2 = _mm256_loadu_pd(v.A(1, k, 2));
-      const __m256d a3 = _mm256_loadu_pd(v.A(1, k, 3)), a4 = _mm256_loadu_pd(v.A(1, k, 4));
-      const __m256d tr1 = _mm256_add_pd(a2, a4);
-      const __m256d tr2 = _mm256_add_pd(a1, a3);
-      __m256d b1 = _mm256_add_pd(tr1, tr2);
-      __m256d b4 = _mm256_sub_pd(tr2, tr1);
-      __m256d b2 = _mm256_sub_pd(a1, a3);
-      __m256d b3 = _mm256_sub_pd(a4, a2);
-      transpose4(b1, b2, b3, b4);
-      _mm256_storeu_pd(v.B(1, 1, k), b1);
-      _mm256_storeu_pd(v.B(1, 1, k + 1), b2);
-      _mm256_storeu_pd(v.B(1, 1, k + 2), b3);
-      _mm256_storeu_pd(v.B(1, 1, k + 3), b4);
-    }
-    for (; k <= L; ++k) radix4_first(1, v, D, k);
-    return;
-  }
-  // Lengths D of 4 and 16 as constants, so the copy of the body is plain
+  // Lengths D of 1, 4 and 16 as constants, so the copy of the body is plain
   // straight-line vector code.
+  if (D == 1 && L >= 4) return radix4_groups(1, L, v, w1, w2, w3);
   if (D == 4 && L >= 4) return radix4_groups(4, L, v, w1, w2, w3);
   if (D == 16 && L >= 4) return radix4_groups(16, L, v, w1, w2, w3);
   // Fewer than two butterflies per group: nothing to pair.
