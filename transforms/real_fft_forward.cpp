@@ -584,9 +584,13 @@ void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim
     if (fft_view::have_avx2()) return radix4_alone(D, L, a, b, w1, w2, w3);
 #endif
     radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
-  }
-  else if (m > 0)
+  } else if (m == 16) {
+    // The blocks of 16 sequences of length 1024 (see sequence_block): a
+    // loop of known length, four vectors with no remainder.
+    radix4<double>(16, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
+  } else if (m > 0) {
     radix4<double>(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
+  }
 }
 
 FFT_VECTOR_CLONES
