@@ -16,7 +16,7 @@ namespace {
 
 // Slice j receives (dr, di): the pair rotated by the twiddle (c, s).
 template <class T>
-FFT_INLINE void receive(T* br, T* bi, double c, double s, T dr, T di) {
+FFT_INLINE void receive(T* br, T* bi, double c, double s, const T& dr, const T& di) {
   *br = c * dr - s * di;
   *bi = c * di + s * dr;
 }
