@@ -256,8 +256,9 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
   if (D == 1 && L >= 4) return radix4_groups(1, L, v, w1, w2, w3);
   if (D == 4 && L >= 4) return radix4_groups(4, L, v, w1, w2, w3);
   if (D == 16 && L >= 4) return radix4_groups(16, L, v, w1, w2, w3);
-  // Fewer than two butterflies per group: nothing to pair.
-  if (D < 7) return radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
+  // Fewer than two butterflies per group: nothing to pair. Otherwise the
+  // butterflies go in pairs, the edges and a last odd one as plain code.
+  if (D < 5) return radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
   for (idx k = 1; k <= L; ++k) radix4_first(1, v, D, k);
   for (idx k = 1; k <= L; ++k) {
     idx i = 3;

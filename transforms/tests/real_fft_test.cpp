@@ -403,4 +403,37 @@ TEST(RealFftPasses, BackwardUndoesForwardTimesRadix) {
   }
 }
 
+// The radix-4 passes of a sequence held alone (m = mdim = 1), for every
+// kind of D (the ones run on four groups at once, with group counts that
+// leave some over, and the ones run in pairs of butterflies), against the
+// same pass on the same sequence held with mdim = 2: the same bits.
+TEST(RealFftPasses, SingleSequenceRadix4GivesThePlainBits) {
+  for (std::int32_t D : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 32, 64}) {
+    for (std::int32_t L : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12}) {
+      SCOPED_TRACE("D=" + std::to_string(D) + " L=" + std::to_string(L));
+      const std::int32_t n = 4 * D * L;
+      std::vector<double> w(3 * static_cast<std::size_t>(D));
+      const std::vector<double> angles = naive::random_values(w.size(), 11u);
+      for (std::size_t t = 0; t < w.size(); ++t) w[t] = std::cos(3 * angles[t]);
+      const double *w1 = w.data(), *w2 = w1 + D, *w3 = w2 + D;
+      const std::vector<double> x = naive::random_values(static_cast<std::size_t>(n), 12u + n);
+      std::vector<double> wide(2 * static_cast<std::size_t>(n));
+      for (std::int32_t j = 0; j < n; ++j) wide[2 * j] = x[j];
+      for (int direction = 0; direction < 2; ++direction) {
+        std::vector<double> alone(n), plain(wide.size());
+        if (direction == 0) {
+          forward_pass_radix4(1, D, L, x.data(), alone.data(), 1, w1, w2, w3);
+          forward_pass_radix4(1, D, L, wide.data(), plain.data(), 2, w1, w2, w3);
+        } else {
+          backward_pass_radix4(1, D, L, x.data(), alone.data(), 1, w1, w2, w3);
+          backward_pass_radix4(1, D, L, wide.data(), plain.data(), 2, w1, w2, w3);
+        }
+        for (std::int32_t j = 0; j < n; ++j)
+          ASSERT_EQ(std::memcmp(&alone[j], &plain[2 * j], sizeof(double)), 0)
+              << (direction == 0 ? "forward" : "backward") << " j=" << j + 1;
+      }
+    }
+  }
+}
+
 }  // namespace
