@@ -211,12 +211,13 @@ using out_view = basic_out_view<double>;
 
 // A single sequence has no neighbours to fill vector lanes with, so on
 // x86-64 its radix-4 passes have an AVX2 form that fills them along the
-// sequence instead: the pair (re, im) of inner index i lies at i-1, i, so
-// one 256-bit vector holds two butterflies (i and i + 2), and the pass with
-// D = 1 takes four groups k at a time. Each lane does the operations of the
-// scalar code on the same operands (no FMA), so the bits are the same; the
-// loader's processor check picks it. It stays on in sanitizer builds, where
-// the tests compare it with the plain code of a sequence held with mdim > 1.
+// sequence instead: the pair (re, im) of inner index i lies at i-1, i, so one
+// 256-bit vector holds two butterflies (i and i + 2), and the passes with
+// D = 1, 4 and 16 run their body once for four groups k, one in each lane of
+// every element. Each lane does the operations of the scalar code on the
+// same operands (no FMA), so the bits are the same. A processor check at the
+// first call picks it. It stays on in sanitizer builds, where the tests
+// compare it with the plain code of a sequence held with mdim > 1.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FFT_PAIR_VECTORS 1
 #define FFT_AVX2 __attribute__((target("avx2")))
@@ -224,7 +225,7 @@ using out_view = basic_out_view<double>;
 
 namespace fft_view {
 
-// True when the processor runs AVX2.
+// True when the processor runs AVX2 (checked once).
 bool have_avx2();
 
 // The 4 x 4 transpose of rows r0..r3: lane t of result u is lane u of r_t.
@@ -239,7 +240,7 @@ FFT_AVX2 inline void transpose4(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& 
 
 // Four rows of four doubles, rows stride apart from src, stored transposed
 // as 16 doubles from dst; and the way back. They turn four groups k of a
-// pass with D = 4 into four sequences side by side (mdim = 4) and back.
+// pass with D = 4 or 16 into vectors of four lanes, one group each, and back.
 FFT_AVX2 inline void rows_to_lanes(const double* src, idx stride, double* dst) {
   __m256d r0 = _mm256_loadu_pd(src), r1 = _mm256_loadu_pd(src + stride);
   __m256d r2 = _mm256_loadu_pd(src + 2 * stride), r3 = _mm256_loadu_pd(src + 3 * stride);

@@ -84,7 +84,9 @@ const fft_view::radix5_constants& fft_view::radix5_angles() {
 
 #if defined(FFT_PAIR_VECTORS)
 bool fft_view::have_avx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  // The processor model may not be read yet when this runs from a static
+  // initialiser, hence the explicit init.
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   return avx2;
 }
 #endif
