@@ -294,6 +294,58 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
   if (D % 2 == 0)
     for (idx k = 1; k <= L; ++k) radix4_last(1, v, D, k);
 }
+
+// The first two or three passes of a single sequence whose last factors
+// are all 4, in one sweep. The pass with D = 1 run for four of its groups
+// side by side gives, lane for lane, the elements that four groups of the
+// pass with D = 4 take, and that pass run for four of its groups gives those
+// of four groups of the pass with D = 16; so the elements go on in registers
+// and on the stack instead of through memory and transposes. L1 = n / 4 is
+// the group count of the first pass, each later pass has a quarter as many.
+
+// Groups k .. k+3 of the pass with D = 1: out[i-1] holds their element i.
+FFT_AVX2 FFT_INLINE void first_pass_groups(const double* a, idx L1, idx k, __m256d* out) {
+  __m256d u[4];
+  for (idx t = 0; t < 4; ++t) u[t] = _mm256_loadu_pd(a + (k - 1) + L1 * t);
+  radix4<__m256d>(1, 1, 1, u, 1, out, 1, nullptr, nullptr, nullptr);
+}
+
+// Groups k .. k+3 of the pass with D = 4 (w its twiddles): out[(i-1) +
+// 4(j-1)] holds their element (i, j) of the output shape.
+FFT_AVX2 FFT_INLINE void second_pass_groups(const double* a, idx L1, idx k, __m256d* out,
+                                            const double* w) {
+  __m256d x[16];
+  for (idx j = 1; j <= 4; ++j) first_pass_groups(a, L1, k + (L1 / 4) * (j - 1), x + 4 * (j - 1));
+  radix4<__m256d>(1, 4, 1, x, 1, out, 1, w, w + 4, w + 8);
+}
+
+// Reads a, writes b (not a: later groups still read what a holds). w4 and
+// w16 are the twiddles of the passes with D = 4 and 16; passes = 2 or 3,
+// and the last pass taken has a multiple of 4 groups.
+FFT_AVX2 void first_passes_alone(int passes, idx L1, const double* a, double* b, const double* w4,
+                                 const double* w16) {
+  using namespace fft_view;
+  if (passes == 2) {
+    for (idx k = 1; k <= L1 / 4; k += 4) {
+      __m256d y[16];
+      second_pass_groups(a, L1, k, y, w4);
+      for (idx j = 1; j <= 4; ++j)
+        lanes_to_rows(reinterpret_cast<const double*>(&y[4 * (j - 1)]),
+                      b + 4 * (j - 1) + 16 * (k - 1), 16);
+    }
+    return;
+  }
+  for (idx k = 1; k <= L1 / 16; k += 4) {
+    __m256d x[64], y[64];
+    for (idx j = 1; j <= 4; ++j)
+      second_pass_groups(a, L1, k + (L1 / 16) * (j - 1), x + 16 * (j - 1), w4);
+    radix4<__m256d>(1, 16, 1, x, 1, y, 1, w16, w16 + 16, w16 + 32);
+    for (idx j = 1; j <= 4; ++j)
+      for (idx i = 1; i <= 16; i += 4)
+        lanes_to_rows(reinterpret_cast<const double*>(&y[(i - 1) + 16 * (j - 1)]),
+                      b + (i - 1) + 16 * (j - 1) + 64 * (k - 1), 64);
+  }
+}
 #endif
 
 FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
@@ -696,6 +748,27 @@ fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* inp
     // Twiddle vector w_q starts at position iw + (q-1)D.
     const auto w = [&](std::int32_t q) { return twiddles + (iw - 1) + (q - 1) * D; };
     bool moved = true;
+#if defined(FFT_PAIR_VECTORS)
+    // A single sequence takes its first two or three passes (all 4s) in
+    // one sweep.
+    if (kf == nf && p == 4 && m == 1 && a.current_dim == 1 && a.other_dim == 1 && L % 16 == 0 &&
+        fft_view::have_avx2()) {
+      const auto factor = [&](std::int32_t k) { return static_cast<std::int32_t>(record[1 + k]); };
+      int passes = 1;
+      if (kf >= 2 && factor(kf - 1) == 4) passes = 2;
+      if (passes == 2 && kf >= 3 && factor(kf - 2) == 4 && L % 64 == 0) passes = 3;
+      if (passes >= 2) {
+        const double* w4 = twiddles + (iw - 1) - 3 * 4;
+        const double* w16 = w4 - 3 * 16;
+        first_passes_alone(passes, L, a.current, a.other, w4, w16);
+        fft_view::advance(a);
+        iw -= passes == 2 ? 3 * 4 : 3 * 4 + 3 * 16;
+        l2 = passes == 2 ? L / 4 : L / 16;
+        kf -= passes - 1;
+        continue;
+      }
+    }
+#endif
     switch (p) {
       case 4:
         pass4(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2), w(3));
