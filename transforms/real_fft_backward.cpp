@@ -288,6 +288,59 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
   if (D % 2 == 0)
     for (idx k = 1; k <= L; ++k) radix4_last(1, v, D, k);
 }
+
+// The last two or three passes of a single sequence whose last factors are
+// all 4, in one sweep, the mirror image of the forward sweep: the pass with
+// D = 16 run for four of its groups side by side gives, lane for lane, the
+// elements that four groups of the pass with D = 4 take, and that pass
+// those of four groups of the pass with D = 1; so the elements stay in
+// registers and on the stack. L1 = n / 4 is the group count of the last
+// pass, each earlier pass has a quarter as many.
+
+// Groups k .. k+3 of the pass with D = 1, in[j-1] holding their element
+// (1, j) of the input shape: writes their results B(1, k .. k+3, j) to b.
+FFT_AVX2 FFT_INLINE void last_pass_groups(const __m256d* in, idx L1, idx k, double* b) {
+  __m256d out[4];
+  radix4<__m256d>(1, 1, 1, in, 1, out, 1, nullptr, nullptr, nullptr);
+  for (idx j = 1; j <= 4; ++j) _mm256_storeu_pd(b + (k - 1) + L1 * (j - 1), out[j - 1]);
+}
+
+// Groups k .. k+3 of the pass with D = 4 (w its twiddles), in[(i-1) +
+// 4(j-1)] holding their element (i, j) of the input shape.
+FFT_AVX2 FFT_INLINE void second_last_pass_groups(const __m256d* in, idx L1, idx k, double* b,
+                                                 const double* w) {
+  __m256d y[16];
+  radix4<__m256d>(1, 4, 1, in, 1, y, 1, w, w + 4, w + 8);
+  for (idx j = 1; j <= 4; ++j) last_pass_groups(y + 4 * (j - 1), L1, k + (L1 / 4) * (j - 1), b);
+}
+
+// Reads a, writes b (not a). w16 and w4 are the twiddles of the passes with
+// D = 16 and 4; passes = 2 or 3, and the first pass taken has a multiple of
+// 4 groups.
+FFT_AVX2 void last_passes_alone(int passes, idx L1, const double* a, double* b,
+                                const double* w16, const double* w4) {
+  using namespace fft_view;
+  if (passes == 2) {
+    for (idx k = 1; k <= L1 / 4; k += 4) {
+      __m256d x[16];
+      for (idx j = 1; j <= 4; ++j)
+        rows_to_lanes(a + 4 * (j - 1) + 16 * (k - 1), 16,
+                      reinterpret_cast<double*>(&x[4 * (j - 1)]));
+      second_last_pass_groups(x, L1, k, b, w4);
+    }
+    return;
+  }
+  for (idx k = 1; k <= L1 / 16; k += 4) {
+    __m256d x[64], y[64];
+    for (idx j = 1; j <= 4; ++j)
+      for (idx i = 1; i <= 16; i += 4)
+        rows_to_lanes(a + (i - 1) + 16 * (j - 1) + 64 * (k - 1), 64,
+                      reinterpret_cast<double*>(&x[(i - 1) + 16 * (j - 1)]));
+    radix4<__m256d>(1, 16, 1, x, 1, y, 1, w16, w16 + 16, w16 + 32);
+    for (idx j = 1; j <= 4; ++j)
+      second_last_pass_groups(y + 16 * (j - 1), L1, k + (L1 / 16) * (j - 1), b, w4);
+  }
+}
 #endif
 
 FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
@@ -631,6 +684,22 @@ fft_view::pass_result backward_passes(std::int32_t m, std::int32_t n, double* in
     // Twiddle vector w_q starts at position iw + (q-1)D.
     const auto w = [&](std::int32_t q) { return twiddles + (iw - 1) + (q - 1) * D; };
     bool moved = true;
+#if defined(FFT_PAIR_VECTORS)
+    // A single sequence takes its last two or three passes (all 4s) in one
+    // sweep.
+    if (p == 4 && kf >= nf - 2 && m == 1 && a.current_dim == 1 && a.other_dim == 1 &&
+        fft_view::have_avx2()) {
+      bool fours = true;
+      for (std::int32_t k = kf; k <= nf; ++k) fours = fours && record[1 + k] == 4.0;
+      const std::int32_t L1 = n / 4, passes = nf - kf + 1;
+      if (fours && ((passes == 3 && L1 % 64 == 0) || (passes == 2 && L1 % 16 == 0))) {
+        const double* w16 = twiddles + (iw - 1);
+        last_passes_alone(passes, L1, a.current, a.other, w16, passes == 3 ? w16 + 3 * 16 : w16);
+        fft_view::advance(a);
+        break;
+      }
+    }
+#endif
     switch (p) {
       case 4:
         pass4(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2), w(3));
