@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/transforms/bench_data.h"
 #include "transforms/real_fft.h"
 
 #if defined(KIT_HAVE_FFTW)
@@ -35,18 +36,11 @@
 
 namespace {
 
+using bench_data::fill;
+
 constexpr int kLengths[] = {60, 256, 255, 1024, 4096};
 constexpr int kCounts[] = {1, 16, 256};
 
-
-// Values in [-1, 1) from a fixed linear congruential sequence.
-void fill(double* x, std::size_t count) {
-  std::uint32_t state = 12345u;
-  for (std::size_t i = 0; i < count; ++i) {
-    state = state * 1664525u + 1013904223u;
-    x[i] = static_cast<double>(state) / 2147483648.0 - 1.0;
-  }
-}
 
 // The first 4 KiB boundary at or after p.
 double* page_start(double* p) {

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/transforms/bench_data.h"
 #include "transforms/cosine_transform.h"
 #include "transforms/quarter_wave.h"
 #include "transforms/sine_transform.h"
@@ -41,6 +42,13 @@
 #endif
 
 namespace {
+
+using bench_data::fill;
+
+// Counts the m sequences of each iteration, so that the rates read per sequence.
+void per_sequence(benchmark::State& state, int m) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m);
+}
 
 using init_fn = void (*)(std::int32_t, double*);
 using transform_fn = void (*)(std::int32_t, std::int32_t, double*, double*, std::int32_t,
@@ -98,19 +106,6 @@ const family families[] = {
 };
 
 constexpr int counts[] = {1, 16, 256};
-
-// Values in [-1, 1) from a fixed linear congruential sequence.
-void fill(double* x, std::size_t count) {
-  std::uint32_t state = 12345u;
-  for (std::size_t i = 0; i < count; ++i) {
-    state = state * 1664525u + 1013904223u;
-    x[i] = static_cast<double>(state) / 2147483648.0 - 1.0;
-  }
-}
-
-void per_sequence(benchmark::State& state, int m) {
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m);
-}
 
 // The kit in its own layout, in place. The sine and cosine transforms are
 // their own inverses and each pair is run forward then backward, so
