@@ -2,7 +2,7 @@
 // real-input transforms of the same data.
 //
 // Sizes: n in {60, 256, 255, 1024, 4096} (factors 4 3 5, 4 4 4 4, 3 5 17,
-// 2 4 4 4 4 4 and 4^6), m in {1, 16, 256} sequences.
+// 4 4 4 4 4 and 4^6), m in {1, 16, 256} sequences.
 //   kit_forward, kit_backward   the kit's layout: mdim = m, element j of all
 //                               sequences side by side
 //   fftw_r2c_interleaved        FFTW r2c on that same layout (stride m, dist 1)
