@@ -37,19 +37,25 @@ char program_path[host::path_limit];
 // created) or, with no name, at standard output, and drops the word.
 void apply_option(std::vector<const char*>& words) {
   const stderr_option option = parse_option(words.size() > 1 ? words[1] : nullptr);
-  if (option.kind == option_kind::none) return;
-  if (option.kind == option_kind::bad) usage_exit();
+  if (option.kind == option_kind::none)
+    return;
+  if (option.kind == option_kind::bad)
+    usage_exit();
   if (option.file_name.empty()) {
     host::duplicate_onto(1, 2);
   } else {
     const char* name = option.file_name.data();
     int handle = option.append ? host::open_for_writing(name) : -1;
-    if (handle < 0) handle = host::create_file(name);
-    if (handle < 0) cant_open_exit(name);
-    if (option.append) host::seek_to_end(handle);
+    if (handle < 0)
+      handle = host::create_file(name);
+    if (handle < 0)
+      cant_open_exit(name);
+    if (option.append)
+      host::seek_to_end(handle);
     host::duplicate_onto(handle, 2);
     // When handle 2 was closed at start the file was opened onto it: keep it.
-    if (handle != 2) host::close_handle(handle);
+    if (handle != 2)
+      host::close_handle(handle);
   }
   words.erase(words.begin() + 1);
 }
@@ -73,13 +79,15 @@ const char* program_to_run(const char* typed) {
 void wait_for_tick(const clock_stamp& reference, clock_stamp& start) {
   for (int reading = 0; reading < 10000; ++reading) {
     host::read_clock(start);
-    if (start.hundredths != reference.hundredths) return;
+    if (start.hundredths != reference.hundredths)
+      return;
   }
 }
 
 void write_report(const report_pieces& report) {
   write_error_output(report.time_and_name);
-  if (!report.arguments.empty()) write_error_output(report.arguments);
+  if (!report.arguments.empty())
+    write_error_output(report.arguments);
   write_error_output(report.ending);
 }
 
@@ -93,7 +101,8 @@ int main(int argc, char** argv) {
   // Word 0 is the tool's own name and is never used.
   std::vector<const char*> words(argv, argv + argc);
   apply_option(words);
-  if (words.size() < 2) usage_exit();
+  if (words.size() < 2)
+    usage_exit();
 
   const char* program = program_to_run(words[1]);
   const std::span<const char* const> args(words.begin() + 2, words.end());
@@ -103,7 +112,8 @@ int main(int argc, char** argv) {
   // The program gets its name as run, then its words intact.
   std::vector<char*> program_args;
   program_args.push_back(const_cast<char*>(program));
-  for (const char* word : args) program_args.push_back(const_cast<char*>(word));
+  for (const char* word : args)
+    program_args.push_back(const_cast<char*>(word));
   program_args.push_back(nullptr);
 
   clock_stamp reference;
@@ -114,7 +124,7 @@ int main(int argc, char** argv) {
   clock_stamp end;
   host::read_clock(end);
 
-  write_report(build_report(elapsed_between(start, end), program, has_arguments, text,
-                            return_code));
+  write_report(
+      build_report(elapsed_between(start, end), program, has_arguments, text, return_code));
   end_tool(return_code);
 }

@@ -15,8 +15,8 @@ constexpr std::size_t buffer_size = 4096;
 struct error_stream {
   bool decided = false;  // whether the handle has been looked at yet
   bool terminal = false;
-  bool ending = false;   // in the exit path: breaks are no longer acted on
-  bool lost = false;     // some output could not be written
+  bool ending = false;  // in the exit path: breaks are no longer acted on
+  bool lost = false;    // some output could not be written
   std::size_t filled = 0;
   char buffer[buffer_size];
 };
@@ -24,12 +24,15 @@ struct error_stream {
 error_stream stream;
 
 void write_through(const char* data, std::size_t size) {
-  if (!host::write_handle(error_handle, data, size)) stream.lost = true;
-  if (host::take_break_request() && !stream.ending) end_tool(2);
+  if (!host::write_handle(error_handle, data, size))
+    stream.lost = true;
+  if (host::take_break_request() && !stream.ending)
+    end_tool(2);
 }
 
 void flush() {
-  if (stream.filled == 0) return;
+  if (stream.filled == 0)
+    return;
   const std::size_t size = stream.filled;
   stream.filled = 0;
   write_through(stream.buffer, size);
@@ -54,7 +57,8 @@ void write_error_output(std::string_view text) {
     rest.copy(stream.buffer + stream.filled, part);
     stream.filled += part;
     rest.remove_prefix(part);
-    if (stream.filled == buffer_size) flush();
+    if (stream.filled == buffer_size)
+      flush();
   }
 }
 
@@ -64,7 +68,8 @@ void write_error_output(std::string_view text) {
   flush();
   host::close_handles();
   host::restore_break_handling();
-  if (stream.lost && exit_status(status) == 0) status = 1;
+  if (stream.lost && exit_status(status) == 0)
+    status = 1;
   host::exit_process(exit_status(status));
 }
 

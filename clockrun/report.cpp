@@ -28,7 +28,8 @@ std::string with_crlf(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   for (char c : text) {
-    if (c == '\n') out += '\r';
+    if (c == '\n')
+      out += '\r';
     out += c;
   }
   return out;
@@ -39,10 +40,9 @@ report_pieces build_report(const elapsed_time& elapsed, const char* program_name
                            std::int16_t return_code) {
   report_pieces pieces;
   const auto seconds = static_cast<unsigned long>(elapsed.seconds);
-  pieces.time_and_name =
-      format_text(elapsed.hundredths < 10 ? messages::time_and_name_below_ten
-                                          : messages::time_and_name,
-                  seconds, elapsed.hundredths, program_name);
+  pieces.time_and_name = format_text(
+      elapsed.hundredths < 10 ? messages::time_and_name_below_ten : messages::time_and_name,
+      seconds, elapsed.hundredths, program_name);
   if (has_arguments) {
     const std::string text(argument_text);
     pieces.arguments = format_text(messages::arguments, text.c_str());

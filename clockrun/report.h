@@ -42,6 +42,8 @@ enum class end_kind {
 std::int16_t return_code_word(end_kind kind, int number);
 
 // The tool's exit status for a return code word: its low eight bits.
-inline int exit_status(int return_code) { return return_code & 0xff; }
+inline int exit_status(int return_code) {
+  return return_code & 0xff;
+}
 
 }  // namespace clockrun

@@ -14,7 +14,8 @@ std::uint16_t day_number(unsigned day, unsigned month, unsigned years) {
   auto result = static_cast<std::uint16_t>(years * 365 + years / 4 + day);
   // years / 4 already counts the leap day of a leap year, which January and
   // February have not reached yet.
-  if (years % 4 == 0 && month <= 2) result = static_cast<std::uint16_t>(result - 1);
+  if (years % 4 == 0 && month <= 2)
+    result = static_cast<std::uint16_t>(result - 1);
   for (unsigned m = 1; m < month && m <= 11; ++m)
     result = static_cast<std::uint16_t>(result + days_in_month[m - 1]);
   return result;

@@ -9,10 +9,10 @@
 namespace crcfile {
 
 // Reads a whole list file; false when it cannot be opened or read.
-using list_reader = std::function<bool(const std::string &name, std::string &contents)>;
+using list_reader = std::function<bool(const std::string& name, std::string& contents)>;
 // The ordinary files matching a pattern, each with the pattern's folder part;
 // may throw std::bad_alloc.
-using directory_search = std::function<std::vector<std::string>(const std::string &pattern)>;
+using directory_search = std::function<std::vector<std::string>(const std::string& pattern)>;
 
 // The words of a list file's contents: maximal runs of bytes above 32 (as
 // unsigned values), carriage returns dropped without splitting a run, and a
@@ -29,7 +29,7 @@ bool is_pattern(std::string_view argument);
 //   anything else, and a pattern matching nothing: left as it stands.
 // Words and matches put in are not expanded again. Gives false when memory
 // runs out (args is then unspecified).
-bool expand_arguments(std::vector<std::string> &args, const list_reader &read_list,
-                      const directory_search &search);
+bool expand_arguments(std::vector<std::string>& args, const list_reader& read_list,
+                      const directory_search& search);
 
-} // namespace crcfile
+}  // namespace crcfile

@@ -15,20 +15,19 @@ namespace crcfile {
 // Entry i: i shifted right eight times as a signed 32-bit value (the top bit
 // copied into the vacated place), XORed with 0xEDB88320 after each shift that
 // drops a 1. Linear over XOR: entry (i ^ j) == entry i ^ entry j.
-constexpr std::array<std::uint32_t, 256> make_checksum_table()
-{
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::int32_t work = static_cast<std::int32_t>(i);
-        for (int bit = 0; bit < 8; ++bit) {
-            bool low = (work & 1) != 0;
-            work >>= 1; // arithmetic: the sign bit is copied
-            if (low)
-                work ^= static_cast<std::int32_t>(0xEDB88320u);
-        }
-        table[i] = static_cast<std::uint32_t>(work);
+constexpr std::array<std::uint32_t, 256> make_checksum_table() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::int32_t work = static_cast<std::int32_t>(i);
+    for (int bit = 0; bit < 8; ++bit) {
+      bool low = (work & 1) != 0;
+      work >>= 1;  // arithmetic: the sign bit is copied
+      if (low)
+        work ^= static_cast<std::int32_t>(0xEDB88320u);
     }
-    return table;
+    table[i] = static_cast<std::uint32_t>(work);
+  }
+  return table;
 }
 
 inline constexpr std::array<std::uint32_t, 256> checksum_table = make_checksum_table();
@@ -39,17 +38,17 @@ inline constexpr std::array<std::uint32_t, 256> checksum_table = make_checksum_t
 // With skip_cr every carriage return (13) is left out of the register and
 // lowers *byte_count by one; without it *byte_count is not touched.
 // length 0 leaves everything unchanged. Allocates nothing.
-std::uint32_t checksum_block(std::uint32_t reg, const unsigned char *block, std::size_t length,
-                             bool skip_cr, std::int64_t *byte_count);
+std::uint32_t checksum_block(std::uint32_t reg, const unsigned char* block, std::size_t length,
+                             bool skip_cr, std::int64_t* byte_count);
 
 // The same step on the table path alone, never the wide-vector path that
 // checksum_block takes for long runs where the processor has it.
-std::uint32_t checksum_block_tables(std::uint32_t reg, const unsigned char *block,
-                                    std::size_t length, bool skip_cr, std::int64_t *byte_count);
+std::uint32_t checksum_block_tables(std::uint32_t reg, const unsigned char* block,
+                                    std::size_t length, bool skip_cr, std::int64_t* byte_count);
 
 // The same step taken one byte at a time, exactly as the rule above reads:
 // the reference that the fast step is held to.
-std::uint32_t checksum_block_plain(std::uint32_t reg, const unsigned char *block,
-                                   std::size_t length, bool skip_cr, std::int64_t *byte_count);
+std::uint32_t checksum_block_plain(std::uint32_t reg, const unsigned char* block,
+                                   std::size_t length, bool skip_cr, std::int64_t* byte_count);
 
-} // namespace crcfile
+}  // namespace crcfile

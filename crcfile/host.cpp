@@ -15,137 +15,123 @@ namespace {
 
 volatile std::sig_atomic_t break_flag = 0;
 
-extern "C" void record_break(int)
-{
-    break_flag = 1;
+extern "C" void record_break(int) {
+  break_flag = 1;
 }
 
-bool is_directory(int handle)
-{
-    struct stat st;
-    return fstat(handle, &st) == 0 && S_ISDIR(st.st_mode);
+bool is_directory(int handle) {
+  struct stat st;
+  return fstat(handle, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool is_hidden(const std::string &path)
-{
-    std::size_t slash = path.rfind('/');
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    return start < path.size() && path[start] == '.';
+bool is_hidden(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return start < path.size() && path[start] == '.';
 }
 
-} // namespace
+}  // namespace
 
-int open_input(const std::string &name)
-{
-    int handle;
-    do
-        handle = open(name.c_str(), O_RDONLY);
-    while (handle < 0 && errno == EINTR && !break_flag);
-    if (handle >= 0 && is_directory(handle)) {
-        close(handle);
-        return -1;
-    }
-    return handle;
-}
-
-long read_handle(int handle, unsigned char *buffer, std::size_t size)
-{
-    for (;;) {
-        ssize_t n = read(handle, buffer, size);
-        if (n >= 0)
-            return static_cast<long>(n);
-        if (errno != EINTR || break_flag)
-            return -1;
-    }
-}
-
-bool write_handle(int handle, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(handle, data, size);
-        if (n < 0) {
-            if (errno == EINTR && !break_flag)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void close_handle(int handle)
-{
+int open_input(const std::string& name) {
+  int handle;
+  do
+    handle = open(name.c_str(), O_RDONLY);
+  while (handle < 0 && errno == EINTR && !break_flag);
+  if (handle >= 0 && is_directory(handle)) {
     close(handle);
+    return -1;
+  }
+  return handle;
 }
 
-bool is_terminal(int handle)
-{
-    return isatty(handle) == 1;
+long read_handle(int handle, unsigned char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = read(handle, buffer, size);
+    if (n >= 0)
+      return static_cast<long>(n);
+    if (errno != EINTR || break_flag)
+      return -1;
+  }
 }
 
-bool read_list_file(const std::string &name, std::string &contents)
-{
-    int handle = open_input(name);
-    if (handle < 0)
-        return false;
-    contents.clear();
-    unsigned char chunk[16384];
-    long n;
-    while ((n = read_handle(handle, chunk, sizeof chunk)) > 0)
-        contents.append(reinterpret_cast<const char *>(chunk), static_cast<std::size_t>(n));
-    close(handle);
-    return n == 0;
-}
-
-std::vector<std::string> find_files(const std::string &pattern)
-{
-    std::vector<std::string> matches;
-    glob_t found{};
-    int rc = glob(pattern.c_str(), 0, nullptr, &found);
-    if (rc == GLOB_NOSPACE) {
-        globfree(&found);
-        throw std::bad_alloc();
+bool write_handle(int handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(handle, data, size);
+    if (n < 0) {
+      if (errno == EINTR && !break_flag)
+        continue;
+      return false;
     }
-    if (rc == 0) {
-        try {
-            for (std::size_t i = 0; i < found.gl_pathc; ++i) {
-                std::string path = found.gl_pathv[i];
-                struct stat st;
-                if (!is_hidden(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                    matches.push_back(std::move(path));
-            }
-        } catch (...) {
-            globfree(&found);
-            throw;
-        }
-    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void close_handle(int handle) {
+  close(handle);
+}
+
+bool is_terminal(int handle) {
+  return isatty(handle) == 1;
+}
+
+bool read_list_file(const std::string& name, std::string& contents) {
+  int handle = open_input(name);
+  if (handle < 0)
+    return false;
+  contents.clear();
+  unsigned char chunk[16384];
+  long n;
+  while ((n = read_handle(handle, chunk, sizeof chunk)) > 0)
+    contents.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
+  close(handle);
+  return n == 0;
+}
+
+std::vector<std::string> find_files(const std::string& pattern) {
+  std::vector<std::string> matches;
+  glob_t found{};
+  int rc = glob(pattern.c_str(), 0, nullptr, &found);
+  if (rc == GLOB_NOSPACE) {
     globfree(&found);
-    return matches;
+    throw std::bad_alloc();
+  }
+  if (rc == 0) {
+    try {
+      for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+        std::string path = found.gl_pathv[i];
+        struct stat st;
+        if (!is_hidden(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+          matches.push_back(std::move(path));
+      }
+    } catch (...) {
+      globfree(&found);
+      throw;
+    }
+  }
+  globfree(&found);
+  return matches;
 }
 
-void install_break_handler()
-{
-    struct sigaction action{};
-    action.sa_handler = record_break;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no restart: a blocked read returns and the flag is seen
-    sigaction(SIGINT, &action, nullptr);
+void install_break_handler() {
+  struct sigaction action {};
+  action.sa_handler = record_break;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked read returns and the flag is seen
+  sigaction(SIGINT, &action, nullptr);
 }
 
-bool break_requested()
-{
-    return break_flag != 0;
+bool break_requested() {
+  return break_flag != 0;
 }
 
-void ignore_breaks()
-{
-    std::signal(SIGINT, SIG_IGN);
+void ignore_breaks() {
+  std::signal(SIGINT, SIG_IGN);
 }
 
-void end_process(int status)
-{
-    std::exit(status & 0xFF);
+void end_process(int status) {
+  std::exit(status & 0xFF);
 }
 
-} // namespace crcfile::host
+}  // namespace crcfile::host

@@ -21,95 +21,89 @@ out_stream standard_error;
 // The one way out: break requests are no longer recorded, standard output is
 // written out, and the status becomes the exit status. Report lines that
 // could not be written make a run that would end in 0 end in 1.
-[[noreturn]] void finish(int status)
-{
-    host::ignore_breaks();
-    if (!out_flush(standard_output)) {
-        out_text(standard_error, write_error_message);
-        if (status == 0)
-            status = 1;
-    }
-    host::end_process(status);
+[[noreturn]] void finish(int status) {
+  host::ignore_breaks();
+  if (!out_flush(standard_output)) {
+    out_text(standard_error, write_error_message);
+    if (status == 0)
+      status = 1;
+  }
+  host::end_process(status);
 }
 
 // A break request recorded during the last read or write ends the run.
-void check_break()
-{
-    if (host::break_requested())
-        finish(2);
+void check_break() {
+  if (host::break_requested())
+    finish(2);
 }
 
-void complain(std::string_view text)
-{
-    out_text(standard_error, text);
-    check_break();
+void complain(std::string_view text) {
+  out_text(standard_error, text);
+  check_break();
 }
 
-[[noreturn]] void print_usage(int status)
-{
-    out_text(standard_error, usage_message());
-    finish(status);
+[[noreturn]] void print_usage(int status) {
+  out_text(standard_error, usage_message());
+  finish(status);
 }
 
-void act_on(file_result result, const std::string &name)
-{
-    switch (result) {
+void act_on(file_result result, const std::string& name) {
+  switch (result) {
     case file_result::reported:
-        return;
+      return;
     case file_result::interrupted:
-        finish(2);
+      finish(2);
     case file_result::read_failed:
-        out_text(standard_error, read_error_message(name));
-        finish(1);
+      out_text(standard_error, read_error_message(name));
+      finish(1);
     case file_result::write_failed:
-        finish(1);
-    }
+      finish(1);
+  }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
-    host::install_break_handler();
-    out_open(standard_output, host::standard_output);
-    out_open(standard_error, host::standard_error);
-    standard_error.buffered = false;
+int main(int argc, char** argv) {
+  host::install_break_handler();
+  out_open(standard_output, host::standard_output);
+  out_open(standard_error, host::standard_error);
+  standard_error.buffered = false;
 
-    std::vector<std::string> args;
-    bool expanded = false;
-    try {
-        args.assign(argv + 1, argv + argc);
-        expanded = expand_arguments(args, host::read_list_file, host::find_files);
-    } catch (const std::bad_alloc &) {
-    }
-    if (!expanded) {
-        out_text(standard_error, memory_overflow_message);
-        finish(1);
-    }
+  std::vector<std::string> args;
+  bool expanded = false;
+  try {
+    args.assign(argv + 1, argv + argc);
+    expanded = expand_arguments(args, host::read_list_file, host::find_files);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!expanded) {
+    out_text(standard_error, memory_overflow_message);
+    finish(1);
+  }
+  check_break();
+
+  option_choice choice = take_option(args);
+  if (choice.action == option_action::usage)
+    print_usage(0);
+  if (choice.action == option_action::invalid) {
+    out_text(standard_error, invalid_option_message(args[0]));
+    print_usage(1);
+  }
+
+  int exit_status = 0;
+  if (choice.first_file == args.size()) {
+    std::string name(standard_input_name);
+    act_on(checksum_file(name, host::standard_input, choice.skip_cr, standard_output), name);
+  }
+  for (std::size_t i = choice.first_file; i < args.size(); ++i) {
+    int handle = host::open_input(args[i]);
     check_break();
-
-    option_choice choice = take_option(args);
-    if (choice.action == option_action::usage)
-        print_usage(0);
-    if (choice.action == option_action::invalid) {
-        out_text(standard_error, invalid_option_message(args[0]));
-        print_usage(1);
+    if (handle < 0) {
+      complain(cant_open_message(args[i]));
+      exit_status |= 1;
+      continue;
     }
-
-    int exit_status = 0;
-    if (choice.first_file == args.size()) {
-        std::string name(standard_input_name);
-        act_on(checksum_file(name, host::standard_input, choice.skip_cr, standard_output), name);
-    }
-    for (std::size_t i = choice.first_file; i < args.size(); ++i) {
-        int handle = host::open_input(args[i]);
-        check_break();
-        if (handle < 0) {
-            complain(cant_open_message(args[i]));
-            exit_status |= 1;
-            continue;
-        }
-        act_on(checksum_file(args[i], handle, choice.skip_cr, standard_output), args[i]);
-    }
-    finish(exit_status);
+    act_on(checksum_file(args[i], handle, choice.skip_cr, standard_output), args[i]);
+  }
+  finish(exit_status);
 }

@@ -26,4 +26,4 @@ inline constexpr std::string_view memory_overflow_message = "Memory overflow!\n"
 // When report lines cannot be written to standard output.
 inline constexpr std::string_view write_error_message = "crcfile: can't write standard output\n";
 
-} // namespace crcfile
+}  // namespace crcfile

@@ -7,8 +7,7 @@
 #include "solver/text_output.h"
 
 std::int32_t cg_solve(std::int32_t nx, const tridiag_row* A, double* x, const double* b, double* r,
-                      double* v, double* z, std::int32_t imax, double eps, double delta)
-{
+                      double* v, double* z, std::int32_t imax, double eps, double delta) {
   // r = b - A x, v = r, rho = <r, r>.
   form_residual(nx, A, x, b, r);
   copy_interior(nx, r, v);
@@ -43,16 +42,14 @@ std::int32_t cg_solve(std::int32_t nx, const tridiag_row* A, double* x, const do
 }
 
 std::int32_t cg_solve_fixed(const tridiag_row* A, double* x, const double* b, double* r, double* v,
-                            double* z, std::int32_t imax, double eps, double delta)
-{
+                            double* z, std::int32_t imax, double eps, double delta) {
   // The fixed-grid kernels are the general ones on FIXED_NX intervals, so the
   // iteration is the general one on that grid.
   return cg_solve(FIXED_NX, A, x, b, r, v, z, imax, eps, delta);
 }
 
 void diagonal_preconditioner(std::int32_t nx, const tridiag_row* A, double* output,
-                             const double* input)
-{
+                             const double* input) {
   for (std::int32_t i = 1; i < nx; ++i)
     output[i] = input[i] / A[i].diag;
 }

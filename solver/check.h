@@ -8,8 +8,7 @@
 [[noreturn]] void assertion_failed(const char* expression, const char* file, int line);
 
 // The name of a source file without its folders, as the message shows it.
-constexpr const char* source_name(const char* path)
-{
+constexpr const char* source_name(const char* path) {
   const char* name = path;
   for (const char* c = path; *c != '\0'; ++c)
     if (*c == '/')
@@ -18,8 +17,9 @@ constexpr const char* source_name(const char* path)
 }
 
 // Checks a condition of the run; the message quotes the expression as written.
-#define CHECK(expression) \
-  ((expression) ? static_cast<void>(0) : assertion_failed(#expression, source_name(__FILE__), __LINE__))
+#define CHECK(expression)              \
+  ((expression) ? static_cast<void>(0) \
+                : assertion_failed(#expression, source_name(__FILE__), __LINE__))
 
 // True when everything written to stream reached its file and the stream
 // closed without error. The stream is closed either way.

@@ -17,16 +17,15 @@
 
 namespace {
 
-double* zeroed_doubles(std::int32_t count)
-{
+double* zeroed_doubles(std::int32_t count) {
   return static_cast<double*>(std::calloc(static_cast<std::size_t>(count), sizeof(double)));
 }
 
 // The thirteen program-wide arrays, zero-filled, each checked as it comes.
-void allocate_arrays(std::int32_t capacity)
-{
+void allocate_arrays(std::int32_t capacity) {
   using namespace program;
-  A = static_cast<tridiag_row*>(std::calloc(static_cast<std::size_t>(capacity), sizeof(tridiag_row)));
+  A = static_cast<tridiag_row*>(
+      std::calloc(static_cast<std::size_t>(capacity), sizeof(tridiag_row)));
   CHECK(A);
   x = zeroed_doubles(capacity);
   CHECK(x);
@@ -54,8 +53,7 @@ void allocate_arrays(std::int32_t capacity)
   CHECK(work2);
 }
 
-void free_arrays()
-{
+void free_arrays() {
   using namespace program;
   std::free(A);
   std::free(x);
@@ -74,8 +72,7 @@ void free_arrays()
 
 }  // namespace
 
-int main()
-{
+int main() {
   using namespace program;
 
   std::FILE* fout1 = std::fopen("fort.41", "w+");

@@ -9,8 +9,7 @@
 
 std::int32_t pcg_solve(std::int32_t nx, const tridiag_row* A, double* x, const double* b, double* r,
                        double* r_hat, double* v, double* z, std::int32_t imax, double eps,
-                       double delta)
-{
+                       double delta) {
   // r = b - A x, r_hat = M^-1 r, v = r_hat, rho = <r_hat, r>.
   form_residual(nx, A, x, b, r);
   copy_interior(nx, r, r_hat);

@@ -6,8 +6,7 @@
 #include "transforms/real_fft.h"
 #include "transforms/sine_transform.h"
 
-void init_preconditioner(std::int32_t nx, double dx, double* sx, double* wx)
-{
+void init_preconditioner(std::int32_t nx, double dx, double* sx, double* wx) {
   sine_transform_init(nx - 1, wx);
 
   // The sines sin(jk pi / nx) of the transform are the eigenvectors of L;
@@ -20,8 +19,7 @@ void init_preconditioner(std::int32_t nx, double dx, double* sx, double* wx)
   }
 }
 
-void apply_sine_transform(double* vec, std::int32_t nx)
-{
+void apply_sine_transform(double* vec, std::int32_t nx) {
   double* work1 = program::work1;
   double* work2 = program::work2;
   for (std::int32_t i = 1; i < nx; ++i)
@@ -31,8 +29,7 @@ void apply_sine_transform(double* vec, std::int32_t nx)
     vec[i] = work2[i - 1];
 }
 
-void apply_preconditioner(double* vec, std::int32_t nx)
-{
+void apply_preconditioner(double* vec, std::int32_t nx) {
   apply_sine_transform(vec, nx);
   const double* sx = program::sx;
   for (std::int32_t i = 1; i < nx; ++i)

@@ -24,8 +24,8 @@ inline double* sx = nullptr;      // eigenvalues of the preconditioner, entries 
 inline double* work1 = nullptr;   // scratch array of the sine transform
 inline double* work2 = nullptr;   // data buffer of the sine transform
 
-inline double eps = 0.0;          // tolerance of the convergence test
-inline double delta = 0.0;        // tolerance of the direction test
-inline std::int32_t imax = 0;     // iteration limit
+inline double eps = 0.0;       // tolerance of the convergence test
+inline double delta = 0.0;     // tolerance of the direction test
+inline std::int32_t imax = 0;  // iteration limit
 
 }  // namespace program

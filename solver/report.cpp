@@ -5,8 +5,7 @@
 #include "solver/program_state.h"
 #include "solver/text_output.h"
 
-void write_results(std::int32_t nx, double dx, std::FILE* fout1, std::FILE* fout2)
-{
+void write_results(std::int32_t nx, double dx, std::FILE* fout1, std::FILE* fout2) {
   const double* x = program::x;
   const double* u = program::u;
 

@@ -7,14 +7,12 @@
 
 std::uint32_t random_state = 1;
 
-int draw_random()
-{
+int draw_random() {
   random_state = random_state * 214013u + 2531011u;
   return static_cast<int>((random_state >> 16) & 0x7FFFu);
 }
 
-void set_coefficients(std::int32_t nx, tridiag_row* A)
-{
+void set_coefficients(std::int32_t nx, tridiag_row* A) {
   std::FILE* fout = std::fopen("fort.43", "w+");
   CHECK(fout);
 
@@ -41,8 +39,7 @@ void set_coefficients(std::int32_t nx, tridiag_row* A)
   CHECK(closed_cleanly(fout));
 }
 
-void init_solution_and_source(std::int32_t nx, double* u, double* f)
-{
+void init_solution_and_source(std::int32_t nx, double* u, double* f) {
   for (std::int32_t i = 0; i <= nx; ++i) {
     u[i] = 0.0;
     f[i] = 0.0;
@@ -50,16 +47,14 @@ void init_solution_and_source(std::int32_t nx, double* u, double* f)
   f[nx / 4] = 1.0;
 }
 
-void set_initial_guess(std::int32_t nx, const double* f, double* x, double* b)
-{
+void set_initial_guess(std::int32_t nx, const double* f, double* x, double* b) {
   for (std::int32_t i = 1; i < nx; ++i) {
     x[i] = 0.0;
     b[i] = f[i];
   }
 }
 
-void apply_boundary_values(std::int32_t nx, double dx, const double* u, double* x, double* b)
-{
+void apply_boundary_values(std::int32_t nx, double dx, const double* u, double* x, double* b) {
   x[0] = u[0];
   x[nx] = u[nx];
   b[1] = b[1] - u[0] / (dx * dx);

@@ -4,8 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
-std::size_t format_number(double value, char (&text)[NUMBER_TEXT_SIZE])
-{
+std::size_t format_number(double value, char (&text)[NUMBER_TEXT_SIZE]) {
   if (std::isnan(value))
     return static_cast<std::size_t>(std::snprintf(text, sizeof text, "nan"));
   if (std::isinf(value))
@@ -29,8 +28,7 @@ std::size_t format_number(double value, char (&text)[NUMBER_TEXT_SIZE])
   return static_cast<std::size_t>(length);
 }
 
-void write_formatted(std::FILE* stream, const char* format, ...)
-{
+void write_formatted(std::FILE* stream, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   for (const char* c = format; *c != '\0'; ++c) {
@@ -40,24 +38,24 @@ void write_formatted(std::FILE* stream, const char* format, ...)
       std::fputc(*c, stream);
     } else {
       switch (*++c) {
-      case 'd':
-        std::fprintf(stream, "%d", va_arg(args, int));
-        break;
-      case 'g': {
-        char number[NUMBER_TEXT_SIZE];
-        format_number(va_arg(args, double), number);
-        std::fputs(number, stream);
-        break;
-      }
-      case 's':
-        std::fputs(va_arg(args, const char*), stream);
-        break;
-      case '%':
-        std::fputc('%', stream);
-        break;
-      default:  // the run's formats use nothing else
-        va_end(args);
-        return;
+        case 'd':
+          std::fprintf(stream, "%d", va_arg(args, int));
+          break;
+        case 'g': {
+          char number[NUMBER_TEXT_SIZE];
+          format_number(va_arg(args, double), number);
+          std::fputs(number, stream);
+          break;
+        }
+        case 's':
+          std::fputs(va_arg(args, const char*), stream);
+          break;
+        case '%':
+          std::fputc('%', stream);
+          break;
+        default:  // the run's formats use nothing else
+          va_end(args);
+          return;
       }
     }
   }

@@ -2,8 +2,8 @@
 // and log, every line ended by CR LF on every host.
 #pragma once
 
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 
 // Room for any number format_number writes, terminator included.
 inline constexpr std::size_t NUMBER_TEXT_SIZE = 32;

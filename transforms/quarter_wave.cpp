@@ -269,7 +269,9 @@ void quarter_cosine_init(std::int32_t n, double* table) {
   real_fft_init(n, table + n);
 }
 
-void quarter_sine_init(std::int32_t n, double* table) { quarter_cosine_init(n, table); }
+void quarter_sine_init(std::int32_t n, double* table) {
+  quarter_cosine_init(n, table);
+}
 
 void quarter_cosine_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
                             std::int32_t mdim, const double* table) {

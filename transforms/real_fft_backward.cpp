@@ -85,7 +85,8 @@ FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, idx mdim_a, double*
       b3[s] = cr2 + ci3;
     }
   }
-  if (D == 1) return;
+  if (D == 1)
+    return;
   for (idx k = 1; k <= L; ++k) {
     for (idx i = 3; i <= D; i += 2) {
       const idx ic = D + 2 - i;
@@ -195,11 +196,14 @@ template <class T>
 FFT_INLINE void radix4(idx m, idx D, idx L, const T* a, idx mdim_a, T* b, idx mdim_b,
                        const double* w1, const double* w2, const double* w3) {
   const radix4_views<T> v{{a, mdim_a, D, D * 4}, {b, mdim_b, D, D * L}};
-  for (idx k = 1; k <= L; ++k) radix4_first(m, v, D, k);
   for (idx k = 1; k <= L; ++k)
-    for (idx i = 3; i <= D; i += 2) radix4_butterfly(m, v, D, i, k, w1, w2, w3);
+    radix4_first(m, v, D, k);
+  for (idx k = 1; k <= L; ++k)
+    for (idx i = 3; i <= D; i += 2)
+      radix4_butterfly(m, v, D, i, k, w1, w2, w3);
   if (D % 2 == 0)
-    for (idx k = 1; k <= L; ++k) radix4_last(m, v, D, k);
+    for (idx k = 1; k <= L; ++k)
+      radix4_last(m, v, D, k);
 }
 
 #if defined(FFT_PAIR_VECTORS)
@@ -223,7 +227,8 @@ FFT_AVX2 FFT_INLINE void radix4_groups(idx D, idx L, const radix4_views<double>&
     }
     radix4<__m256d>(1, D, 1, x, 1, y, 1, w1, w2, w3);
     if (D == 1) {
-      for (idx j = 1; j <= 4; ++j) _mm256_storeu_pd(v.B(1, k, j), y[j - 1]);
+      for (idx j = 1; j <= 4; ++j)
+        _mm256_storeu_pd(v.B(1, k, j), y[j - 1]);
     } else {
       for (idx j = 1; j <= 4; ++j)
         for (idx i = 1; i <= D; i += row)
@@ -233,8 +238,10 @@ FFT_AVX2 FFT_INLINE void radix4_groups(idx D, idx L, const radix4_views<double>&
   }
   for (; k <= L; ++k) {
     radix4_first(1, v, D, k);
-    for (idx i = 3; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
-    if (D % 2 == 0) radix4_last(1, v, D, k);
+    for (idx i = 3; i <= D; i += 2)
+      radix4_butterfly(1, v, D, i, k, w1, w2, w3);
+    if (D % 2 == 0)
+      radix4_last(1, v, D, k);
   }
 }
 
@@ -253,13 +260,18 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
   const radix4_views<double> v{{a, 1, D, D * 4}, {b, 1, D, D * L}};
   // Lengths D of 1, 4 and 16 as constants, so the copy of the body is plain
   // straight-line vector code.
-  if (D == 1 && L >= 4) return radix4_groups(1, L, v, w1, w2, w3);
-  if (D == 4 && L >= 4) return radix4_groups(4, L, v, w1, w2, w3);
-  if (D == 16 && L >= 4) return radix4_groups(16, L, v, w1, w2, w3);
+  if (D == 1 && L >= 4)
+    return radix4_groups(1, L, v, w1, w2, w3);
+  if (D == 4 && L >= 4)
+    return radix4_groups(4, L, v, w1, w2, w3);
+  if (D == 16 && L >= 4)
+    return radix4_groups(16, L, v, w1, w2, w3);
   // Fewer than two butterflies per group: nothing to pair. Otherwise the
   // butterflies go in pairs, the edges and a last odd one as plain code.
-  if (D < 5) return radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
-  for (idx k = 1; k <= L; ++k) radix4_first(1, v, D, k);
+  if (D < 5)
+    return radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
+  for (idx k = 1; k <= L; ++k)
+    radix4_first(1, v, D, k);
   for (idx k = 1; k <= L; ++k) {
     idx i = 3;
     // Butterflies i and i + 2: pairs at i-1 .. i+2, mirrors at ic-3 .. ic.
@@ -269,13 +281,13 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
       const __m256d x3 = _mm256_loadu_pd(v.A(i - 1, 3, k));
       const __m256d c2 = swap_pairs(_mm256_loadu_pd(v.A(ic - 3, 2, k)));
       const __m256d c4 = swap_pairs(_mm256_loadu_pd(v.A(ic - 3, 4, k)));
-      const __m256d u = _mm256_add_pd(x1, c4);                   // tr2 ti1
-      const __m256d d = _mm256_sub_pd(x1, c4);                   // tr1 ti2
-      const __m256d y = _mm256_add_pd(x3, c2);                   // tr3 tr4
-      const __m256d z = _mm256_sub_pd(x3, c2);                   // ti4 ti3
-      const __m256d t2 = re_im(u, d), t3 = re_im(y, z);          // tr2 ti2, tr3 ti3
-      const __m256d t1 = re_im(d, u);                            // tr1 ti1
-      const __m256d t4 = swap_parts(re_im(z, y));                // tr4 ti4
+      const __m256d u = _mm256_add_pd(x1, c4);           // tr2 ti1
+      const __m256d d = _mm256_sub_pd(x1, c4);           // tr1 ti2
+      const __m256d y = _mm256_add_pd(x3, c2);           // tr3 tr4
+      const __m256d z = _mm256_sub_pd(x3, c2);           // ti4 ti3
+      const __m256d t2 = re_im(u, d), t3 = re_im(y, z);  // tr2 ti2, tr3 ti3
+      const __m256d t1 = re_im(d, u);                    // tr1 ti1
+      const __m256d t4 = swap_parts(re_im(z, y));        // tr4 ti4
       _mm256_storeu_pd(v.B(i - 1, k, 1), _mm256_add_pd(t2, t3));
       _mm256_storeu_pd(v.B(i - 1, k, 2),
                        twiddle(re_im(_mm256_sub_pd(t1, t4), _mm256_add_pd(t1, t4)), w1 + i - 3));
@@ -283,10 +295,12 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
       _mm256_storeu_pd(v.B(i - 1, k, 4),
                        twiddle(re_im(_mm256_add_pd(t1, t4), _mm256_sub_pd(t1, t4)), w3 + i - 3));
     }
-    for (; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
+    for (; i <= D; i += 2)
+      radix4_butterfly(1, v, D, i, k, w1, w2, w3);
   }
   if (D % 2 == 0)
-    for (idx k = 1; k <= L; ++k) radix4_last(1, v, D, k);
+    for (idx k = 1; k <= L; ++k)
+      radix4_last(1, v, D, k);
 }
 
 // The last two or three passes of a single sequence whose last factors are
@@ -302,7 +316,8 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
 FFT_AVX2 FFT_INLINE void last_pass_groups(const __m256d* in, idx L1, idx k, double* b) {
   __m256d out[4];
   radix4<__m256d>(1, 1, 1, in, 1, out, 1, nullptr, nullptr, nullptr);
-  for (idx j = 1; j <= 4; ++j) _mm256_storeu_pd(b + (k - 1) + L1 * (j - 1), out[j - 1]);
+  for (idx j = 1; j <= 4; ++j)
+    _mm256_storeu_pd(b + (k - 1) + L1 * (j - 1), out[j - 1]);
 }
 
 // Groups k .. k+3 of the pass with D = 4 (w its twiddles), in[(i-1) +
@@ -311,14 +326,15 @@ FFT_AVX2 FFT_INLINE void second_last_pass_groups(const __m256d* in, idx L1, idx 
                                                  const double* w) {
   __m256d y[16];
   radix4<__m256d>(1, 4, 1, in, 1, y, 1, w, w + 4, w + 8);
-  for (idx j = 1; j <= 4; ++j) last_pass_groups(y + 4 * (j - 1), L1, k + (L1 / 4) * (j - 1), b);
+  for (idx j = 1; j <= 4; ++j)
+    last_pass_groups(y + 4 * (j - 1), L1, k + (L1 / 4) * (j - 1), b);
 }
 
 // Reads a, writes b (not a). w16 and w4 are the twiddles of the passes with
 // D = 16 and 4; passes = 2 or 3, and the first pass taken has a multiple of
 // 4 groups.
-FFT_AVX2 void last_passes_alone(int passes, idx L1, const double* a, double* b,
-                                const double* w16, const double* w4) {
+FFT_AVX2 void last_passes_alone(int passes, idx L1, const double* a, double* b, const double* w16,
+                                const double* w4) {
   using namespace fft_view;
   if (passes == 2) {
     for (idx k = 1; k <= L1 / 4; k += 4) {
@@ -344,8 +360,7 @@ FFT_AVX2 void last_passes_alone(int passes, idx L1, const double* a, double* b,
 #endif
 
 FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-                       const double* w1, const double* w2, const double* w3,
-                       const double* w4) {
+                       const double* w1, const double* w2, const double* w3, const double* w4) {
   const fft_view::radix5_constants c5 = fft_view::radix5_angles();
   const double tr11 = c5.tr11, ti11 = c5.ti11, tr12 = c5.tr12, ti12 = c5.ti12;
   const in_view A{a, mdim_a, D, D * 5};
@@ -353,8 +368,7 @@ FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double*
   for (idx k = 1; k <= L; ++k) {
     const double *a11 = A(1, 1, k), *a13 = A(1, 3, k), *a15 = A(1, 5, k), *ad2 = A(D, 2, k),
                  *ad4 = A(D, 4, k);
-    double *b1 = B(1, k, 1), *b2 = B(1, k, 2), *b3 = B(1, k, 3), *b4 = B(1, k, 4),
-           *b5 = B(1, k, 5);
+    double *b1 = B(1, k, 1), *b2 = B(1, k, 2), *b3 = B(1, k, 3), *b4 = B(1, k, 4), *b5 = B(1, k, 5);
     FFT_EACH_SEQUENCE
     for (idx s = 0; s < m; ++s) {
       const double ti5 = a13[s] + a13[s];
@@ -372,7 +386,8 @@ FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double*
       b5[s] = cr2 + ci5;
     }
   }
-  if (D == 1) return;
+  if (D == 1)
+    return;
   for (idx k = 1; k <= L; ++k) {
     for (idx i = 3; i <= D; i += 2) {
       const idx ic = D + 2 - i;
@@ -438,7 +453,8 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
       double* h = CH(i, k, 1);
       const double* c = CC(i, 1, k);
       FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) h[s] = c[s];
+      for (idx s = 0; s < m; ++s)
+        h[s] = c[s];
     }
   }
   for (idx j = 2; j <= ipph; ++j) {
@@ -517,7 +533,8 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
       double* h1 = CH2(t, 1, 1);
       const double* hj = CH2(t, j, 1);
       FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) h1[s] = h1[s] + hj[s];
+      for (idx s = 0; s < m; ++s)
+        h1[s] = h1[s] + hj[s];
     }
   }
 
@@ -534,7 +551,8 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
       }
     }
   }
-  if (D == 1) return;
+  if (D == 1)
+    return;
   for (idx j = 2; j <= ipph; ++j) {
     const idx jc = p + 2 - j;
     for (idx k = 1; k <= L; ++k) {
@@ -559,14 +577,16 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
     double* c = C2(t, 1, 1);
     const double* h = CH2(t, 1, 1);
     FFT_EACH_SEQUENCE
-    for (idx s = 0; s < m; ++s) c[s] = h[s];
+    for (idx s = 0; s < m; ++s)
+      c[s] = h[s];
   }
   for (idx j = 2; j <= p; ++j) {
     for (idx k = 1; k <= L; ++k) {
       double* c = C1(1, k, j);
       const double* h = CH(1, k, j);
       FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) c[s] = h[s];
+      for (idx s = 0; s < m; ++s)
+        c[s] = h[s];
     }
   }
   for (idx j = 2; j <= p; ++j) {
@@ -577,7 +597,8 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
         const double *hr = CH(i - 1, k, j), *hi = CH(i, k, j);
         double *cr = C1(i - 1, k, j), *ci = C1(i, k, j);
         FFT_EACH_SEQUENCE
-        for (idx s = 0; s < m; ++s) receive(cr + s, ci + s, cq, sq, hr[s], hi[s]);
+        for (idx s = 0; s < m; ++s)
+          receive(cr + s, ci + s, cq, sq, hr[s], hi[s]);
       }
     }
   }
@@ -609,7 +630,8 @@ void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim
            const double* w1, const double* w2, const double* w3) {
   if (m == 1 && mdim_a == 1 && mdim_b == 1) {
 #if defined(FFT_PAIR_VECTORS)
-    if (fft_view::have_avx2()) return radix4_alone(D, L, a, b, w1, w2, w3);
+    if (fft_view::have_avx2())
+      return radix4_alone(D, L, a, b, w1, w2, w3);
 #endif
     radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
   } else if (m == 16) {
@@ -631,8 +653,8 @@ void pass5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim
 }
 
 FFT_VECTOR_CLONES
-void pass_general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second,
-                  idx mdim_2, const double* w) {
+void pass_general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second, idx mdim_2,
+                  const double* w) {
   if (m == 1 && mdim_1 == 1 && mdim_2 == 1)
     general(1, D, p, L, first, 1, second, 1, w);
   else if (m > 0)
@@ -671,9 +693,9 @@ void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::
 namespace {
 
 // Runs the passes, first factor first (see pass_runner).
-fft_view::pass_result backward_passes(std::int32_t m, std::int32_t n, double* input,
-                                      idx input_dim, double* x, double* y, idx xy_dim,
-                                      const double* twiddles, const double* record) {
+fft_view::pass_result backward_passes(std::int32_t m, std::int32_t n, double* input, idx input_dim,
+                                      double* x, double* y, idx xy_dim, const double* twiddles,
+                                      const double* record) {
   const std::int32_t nf = static_cast<std::int32_t>(record[1]);
   fft_view::pass_arrays a{input, input_dim, x, xy_dim, x, y, xy_dim};
   std::int32_t L = 1;
@@ -690,7 +712,8 @@ fft_view::pass_result backward_passes(std::int32_t m, std::int32_t n, double* in
     if (p == 4 && kf >= nf - 2 && m == 1 && a.current_dim == 1 && a.other_dim == 1 &&
         fft_view::have_avx2()) {
       bool fours = true;
-      for (std::int32_t k = kf; k <= nf; ++k) fours = fours && record[1 + k] == 4.0;
+      for (std::int32_t k = kf; k <= nf; ++k)
+        fours = fours && record[1 + k] == 4.0;
       const std::int32_t L1 = n / 4, passes = nf - kf + 1;
       if (fours && ((passes == 3 && L1 % 64 == 0) || (passes == 2 && L1 % 16 == 0))) {
         const double* w16 = twiddles + (iw - 1);
@@ -704,7 +727,9 @@ fft_view::pass_result backward_passes(std::int32_t m, std::int32_t n, double* in
       case 4:
         pass4(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2), w(3));
         break;
-      case 2: pass2(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1)); break;
+      case 2:
+        pass2(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1));
+        break;
       case 3:
         pass3(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2));
         break;
@@ -717,7 +742,8 @@ fft_view::pass_result backward_passes(std::int32_t m, std::int32_t n, double* in
         pass_general(m, D, p, L, a.current, a.current_dim, a.other, a.other_dim, w(1));
         moved = D == 1;
     }
-    if (moved) fft_view::advance(a);
+    if (moved)
+      fft_view::advance(a);
     L *= p;
     iw += (p - 1) * D;
   }
@@ -728,12 +754,14 @@ fft_view::pass_result backward_passes(std::int32_t m, std::int32_t n, double* in
 
 void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
                               std::int32_t mdim, const double* twiddles, const double* record) {
-  if (m <= 0 || n <= 1) return;
+  if (m <= 0 || n <= 1)
+    return;
   fft_view::run_and_scale(m, n, data, scratch, mdim, twiddles, record, backward_passes);
 }
 
 void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
                        std::int32_t mdim, const double* table) {
-  if (m <= 0 || n <= 1) return;
+  if (m <= 0 || n <= 1)
+    return;
   real_fft_backward_passes(m, n, data, scratch, mdim, table, table + n);
 }

@@ -78,7 +78,8 @@ FFT_INLINE void radix3(idx m, idx D, idx L, const double* a, idx mdim_a, double*
       bd2[s] = a1[s] + taur * cr2;
     }
   }
-  if (D == 1) return;
+  if (D == 1)
+    return;
   for (idx k = 1; k <= L; ++k) {
     for (idx i = 3; i <= D; i += 2) {
       const idx ic = D + 2 - i;
@@ -182,8 +183,7 @@ FFT_INLINE void radix4_butterfly(idx m, const radix4_views<T>& v, idx D, idx i, 
 template <class T>
 FFT_INLINE void radix4_last(idx m, const radix4_views<T>& v, idx D, idx k) {
   const double h = std::sqrt(2.0) / 2.0;
-  const T *ad1 = v.A(D, k, 1), *ad2 = v.A(D, k, 2), *ad3 = v.A(D, k, 3),
-               *ad4 = v.A(D, k, 4);
+  const T *ad1 = v.A(D, k, 1), *ad2 = v.A(D, k, 2), *ad3 = v.A(D, k, 3), *ad4 = v.A(D, k, 4);
   T *bd1 = v.B(D, 1, k), *bd3 = v.B(D, 3, k), *b12 = v.B(1, 2, k), *b14 = v.B(1, 4, k);
   FFT_EACH_SEQUENCE
   for (idx s = 0; s < m; ++s) {
@@ -200,11 +200,14 @@ template <class T>
 FFT_INLINE void radix4(idx m, idx D, idx L, const T* a, idx mdim_a, T* b, idx mdim_b,
                        const double* w1, const double* w2, const double* w3) {
   const radix4_views<T> v{{a, mdim_a, D, D * L}, {b, mdim_b, D, D * 4}};
-  for (idx k = 1; k <= L; ++k) radix4_first(m, v, D, k);
   for (idx k = 1; k <= L; ++k)
-    for (idx i = 3; i <= D; i += 2) radix4_butterfly(m, v, D, i, k, w1, w2, w3);
+    radix4_first(m, v, D, k);
+  for (idx k = 1; k <= L; ++k)
+    for (idx i = 3; i <= D; i += 2)
+      radix4_butterfly(m, v, D, i, k, w1, w2, w3);
   if (D % 2 == 0)
-    for (idx k = 1; k <= L; ++k) radix4_last(m, v, D, k);
+    for (idx k = 1; k <= L; ++k)
+      radix4_last(m, v, D, k);
 }
 
 #if defined(FFT_PAIR_VECTORS)
@@ -215,8 +218,7 @@ FFT_AVX2 inline __m256d conjugate_twiddle(__m256d x, const double* w) {
   const __m256d cs = _mm256_loadu_pd(w);
   const __m256d c = _mm256_movedup_pd(cs);
   const __m256d minus_s = _mm256_xor_pd(_mm256_permute_pd(cs, 0xF), _mm256_set1_pd(-0.0));
-  return _mm256_addsub_pd(_mm256_mul_pd(c, x),
-                          _mm256_mul_pd(minus_s, fft_view::swap_parts(x)));
+  return _mm256_addsub_pd(_mm256_mul_pd(c, x), _mm256_mul_pd(minus_s, fft_view::swap_parts(x)));
 }
 
 // Radix 4 on a single sequence for D = 1, 4 or 16: groups k .. k+3 side by
@@ -231,7 +233,8 @@ FFT_AVX2 FFT_INLINE void radix4_groups(idx D, idx L, const radix4_views<double>&
   for (; k + 3 <= L; k += 4) {
     __m256d x[4 * 16], y[4 * 16];
     if (D == 1) {
-      for (idx j = 1; j <= 4; ++j) x[j - 1] = _mm256_loadu_pd(v.A(1, k, j));
+      for (idx j = 1; j <= 4; ++j)
+        x[j - 1] = _mm256_loadu_pd(v.A(1, k, j));
     } else {
       for (idx j = 1; j <= 4; ++j)
         for (idx i = 1; i <= D; i += 4)
@@ -249,8 +252,10 @@ FFT_AVX2 FFT_INLINE void radix4_groups(idx D, idx L, const radix4_views<double>&
   }
   for (; k <= L; ++k) {
     radix4_first(1, v, D, k);
-    for (idx i = 3; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
-    if (D % 2 == 0) radix4_last(1, v, D, k);
+    for (idx i = 3; i <= D; i += 2)
+      radix4_butterfly(1, v, D, i, k, w1, w2, w3);
+    if (D % 2 == 0)
+      radix4_last(1, v, D, k);
   }
 }
 
@@ -261,13 +266,18 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
   const radix4_views<double> v{{a, 1, D, D * L}, {b, 1, D, D * 4}};
   // Lengths D of 1, 4 and 16 as constants, so the copy of the body is plain
   // straight-line vector code.
-  if (D == 1 && L >= 4) return radix4_groups(1, L, v, w1, w2, w3);
-  if (D == 4 && L >= 4) return radix4_groups(4, L, v, w1, w2, w3);
-  if (D == 16 && L >= 4) return radix4_groups(16, L, v, w1, w2, w3);
+  if (D == 1 && L >= 4)
+    return radix4_groups(1, L, v, w1, w2, w3);
+  if (D == 4 && L >= 4)
+    return radix4_groups(4, L, v, w1, w2, w3);
+  if (D == 16 && L >= 4)
+    return radix4_groups(16, L, v, w1, w2, w3);
   // Fewer than two butterflies per group: nothing to pair. Otherwise the
   // butterflies go in pairs, the edges and a last odd one as plain code.
-  if (D < 5) return radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
-  for (idx k = 1; k <= L; ++k) radix4_first(1, v, D, k);
+  if (D < 5)
+    return radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
+  for (idx k = 1; k <= L; ++k)
+    radix4_first(1, v, D, k);
   for (idx k = 1; k <= L; ++k) {
     idx i = 3;
     // Butterflies i and i + 2: pairs at i-1 .. i+2, mirrors at ic-3 .. ic.
@@ -277,11 +287,11 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
       const __m256d d2 = conjugate_twiddle(_mm256_loadu_pd(v.A(i - 1, k, 2)), w1 + i - 3);
       const __m256d d3 = conjugate_twiddle(_mm256_loadu_pd(v.A(i - 1, k, 3)), w2 + i - 3);
       const __m256d d4 = conjugate_twiddle(_mm256_loadu_pd(v.A(i - 1, k, 4)), w3 + i - 3);
-      const __m256d t1 = _mm256_add_pd(d2, d4);                                   // tr1 ti1
-      const __m256d t4 = re_im(_mm256_sub_pd(d4, d2), _mm256_sub_pd(d2, d4));     // tr4 ti4
-      const __m256d t2 = _mm256_add_pd(x1, d3);                                   // tr2 ti2
-      const __m256d t3 = _mm256_sub_pd(x1, d3);                                   // tr3 ti3
-      const __m256d t4x = swap_parts(t4);                                         // ti4 tr4
+      const __m256d t1 = _mm256_add_pd(d2, d4);                                // tr1 ti1
+      const __m256d t4 = re_im(_mm256_sub_pd(d4, d2), _mm256_sub_pd(d2, d4));  // tr4 ti4
+      const __m256d t2 = _mm256_add_pd(x1, d3);                                // tr2 ti2
+      const __m256d t3 = _mm256_sub_pd(x1, d3);                                // tr3 ti3
+      const __m256d t4x = swap_parts(t4);                                      // ti4 tr4
       _mm256_storeu_pd(v.B(i - 1, 1, k), _mm256_add_pd(t1, t2));
       _mm256_storeu_pd(v.B(ic - 3, 4, k),
                        swap_pairs(re_im(_mm256_sub_pd(t2, t1), _mm256_sub_pd(t1, t2))));
@@ -289,10 +299,12 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
       _mm256_storeu_pd(v.B(ic - 3, 2, k),
                        swap_pairs(re_im(_mm256_sub_pd(t3, t4x), _mm256_sub_pd(t4x, t3))));
     }
-    for (; i <= D; i += 2) radix4_butterfly(1, v, D, i, k, w1, w2, w3);
+    for (; i <= D; i += 2)
+      radix4_butterfly(1, v, D, i, k, w1, w2, w3);
   }
   if (D % 2 == 0)
-    for (idx k = 1; k <= L; ++k) radix4_last(1, v, D, k);
+    for (idx k = 1; k <= L; ++k)
+      radix4_last(1, v, D, k);
 }
 
 // The first two or three passes of a single sequence whose last factors
@@ -306,7 +318,8 @@ FFT_AVX2 void radix4_alone(idx D, idx L, const double* a, double* b, const doubl
 // Groups k .. k+3 of the pass with D = 1: out[i-1] holds their element i.
 FFT_AVX2 FFT_INLINE void first_pass_groups(const double* a, idx L1, idx k, __m256d* out) {
   __m256d u[4];
-  for (idx t = 0; t < 4; ++t) u[t] = _mm256_loadu_pd(a + (k - 1) + L1 * t);
+  for (idx t = 0; t < 4; ++t)
+    u[t] = _mm256_loadu_pd(a + (k - 1) + L1 * t);
   radix4<__m256d>(1, 1, 1, u, 1, out, 1, nullptr, nullptr, nullptr);
 }
 
@@ -315,7 +328,8 @@ FFT_AVX2 FFT_INLINE void first_pass_groups(const double* a, idx L1, idx k, __m25
 FFT_AVX2 FFT_INLINE void second_pass_groups(const double* a, idx L1, idx k, __m256d* out,
                                             const double* w) {
   __m256d x[16];
-  for (idx j = 1; j <= 4; ++j) first_pass_groups(a, L1, k + (L1 / 4) * (j - 1), x + 4 * (j - 1));
+  for (idx j = 1; j <= 4; ++j)
+    first_pass_groups(a, L1, k + (L1 / 4) * (j - 1), x + 4 * (j - 1));
   radix4<__m256d>(1, 4, 1, x, 1, out, 1, w, w + 4, w + 8);
 }
 
@@ -349,8 +363,7 @@ FFT_AVX2 void first_passes_alone(int passes, idx L1, const double* a, double* b,
 #endif
 
 FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-                       const double* w1, const double* w2, const double* w3,
-                       const double* w4) {
+                       const double* w1, const double* w2, const double* w3, const double* w4) {
   const fft_view::radix5_constants c5 = fft_view::radix5_angles();
   const double tr11 = c5.tr11, ti11 = c5.ti11, tr12 = c5.tr12, ti12 = c5.ti12;
   const in_view A{a, mdim_a, D, D * L};
@@ -373,7 +386,8 @@ FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double*
       b15[s] = ti12 * ci5 - ti11 * ci4;
     }
   }
-  if (D == 1) return;
+  if (D == 1)
+    return;
   for (idx k = 1; k <= L; ++k) {
     for (idx i = 3; i <= D; i += 2) {
       const idx ic = D + 2 - i;
@@ -452,21 +466,24 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
       double* c = C2(t, 1, 1);
       const double* h = CH2(t, 1, 1);
       FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) c[s] = h[s];
+      for (idx s = 0; s < m; ++s)
+        c[s] = h[s];
     }
   } else {
     for (idx t = 1; t <= I; ++t) {
       double* h = CH2(t, 1, 1);
       const double* c = C2(t, 1, 1);
       FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) h[s] = c[s];
+      for (idx s = 0; s < m; ++s)
+        h[s] = c[s];
     }
     for (idx j = 2; j <= p; ++j) {
       for (idx k = 1; k <= L; ++k) {
         double* h = CH(1, k, j);
         const double* c = C1(1, k, j);
         FFT_EACH_SEQUENCE
-        for (idx s = 0; s < m; ++s) h[s] = c[s];
+        for (idx s = 0; s < m; ++s)
+          h[s] = c[s];
       }
     }
     // The twiddled pair (dr_j, di_j) of slice j.
@@ -561,7 +578,8 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
       double* h1 = CH2(t, 1, 1);
       const double* cj = C2(t, j, 1);
       FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) h1[s] = h1[s] + cj[s];
+      for (idx s = 0; s < m; ++s)
+        h1[s] = h1[s] + cj[s];
     }
   }
 
@@ -571,7 +589,8 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
       double* c = CC(i, 1, k);
       const double* h = CH(i, k, 1);
       FFT_EACH_SEQUENCE
-      for (idx s = 0; s < m; ++s) c[s] = h[s];
+      for (idx s = 0; s < m; ++s)
+        c[s] = h[s];
     }
   }
   for (idx j = 2; j <= ipph; ++j) {
@@ -586,7 +605,8 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
       }
     }
   }
-  if (D == 1) return;
+  if (D == 1)
+    return;
   for (idx j = 2; j <= ipph; ++j) {
     const idx jc = p + 2 - j;
     for (idx k = 1; k <= L; ++k) {
@@ -634,7 +654,8 @@ void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim
            const double* w1, const double* w2, const double* w3) {
   if (m == 1 && mdim_a == 1 && mdim_b == 1) {
 #if defined(FFT_PAIR_VECTORS)
-    if (fft_view::have_avx2()) return radix4_alone(D, L, a, b, w1, w2, w3);
+    if (fft_view::have_avx2())
+      return radix4_alone(D, L, a, b, w1, w2, w3);
 #endif
     radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
   } else if (m == 16) {
@@ -656,8 +677,8 @@ void pass5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim
 }
 
 FFT_VECTOR_CLONES
-void pass_general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second,
-                  idx mdim_2, const double* w) {
+void pass_general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second, idx mdim_2,
+                  const double* w) {
   if (m == 1 && mdim_1 == 1 && mdim_2 == 1)
     general(1, D, p, L, first, 1, second, 1, w);
   else if (m > 0)
@@ -666,25 +687,24 @@ void pass_general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double*
 
 }  // namespace
 
-void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                         double* B, std::int32_t mdim, const double* w1) {
+void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1) {
   pass2(m, D, L, A, mdim, B, mdim, w1);
 }
 
-void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                         double* B, std::int32_t mdim, const double* w1, const double* w2) {
+void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2) {
   pass3(m, D, L, A, mdim, B, mdim, w1, w2);
 }
 
-void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                         double* B, std::int32_t mdim, const double* w1, const double* w2,
-                         const double* w3) {
+void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2, const double* w3) {
   pass4(m, D, L, A, mdim, B, mdim, w1, w2, w3);
 }
 
-void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                         double* B, std::int32_t mdim, const double* w1, const double* w2,
-                         const double* w3, const double* w4) {
+void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2, const double* w3,
+                         const double* w4) {
   pass5(m, D, L, A, mdim, B, mdim, w1, w2, w3, w4);
 }
 
@@ -694,20 +714,22 @@ void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::i
 }
 
 FFT_VECTOR_CLONES
-void fft_view::scale_sequences(idx m, idx n, const double* current, idx current_dim,
-                               double* data, idx mdim, double scale) {
+void fft_view::scale_sequences(idx m, idx n, const double* current, idx current_dim, double* data,
+                               idx mdim, double scale) {
   if (mdim == m && current_dim == m) {
     // The rows of all elements are back to back: one run of m * n values.
     const idx count = m * n;
     FFT_EACH_SEQUENCE
-    for (idx e = 0; e < count; ++e) data[e] = scale * current[e];
+    for (idx e = 0; e < count; ++e)
+      data[e] = scale * current[e];
     return;
   }
   for (idx j = 0; j < n; ++j) {
     const double* c = current + current_dim * j;
     double* d = data + mdim * j;
     FFT_EACH_SEQUENCE
-    for (idx s = 0; s < m; ++s) d[s] = scale * c[s];
+    for (idx s = 0; s < m; ++s)
+      d[s] = scale * c[s];
   }
 }
 
@@ -733,9 +755,9 @@ void fft_view::run_and_scale(std::int32_t m, std::int32_t n, double* data, doubl
 namespace {
 
 // Runs the passes, last factor first (see pass_runner).
-fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* input,
-                                     idx input_dim, double* x, double* y, idx xy_dim,
-                                     const double* twiddles, const double* record) {
+fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* input, idx input_dim,
+                                     double* x, double* y, idx xy_dim, const double* twiddles,
+                                     const double* record) {
   const std::int32_t nf = static_cast<std::int32_t>(record[1]);
   fft_view::pass_arrays a{input, input_dim, x, xy_dim, x, y, xy_dim};
   std::int32_t l2 = n;
@@ -755,8 +777,10 @@ fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* inp
         fft_view::have_avx2()) {
       const auto factor = [&](std::int32_t k) { return static_cast<std::int32_t>(record[1 + k]); };
       int passes = 1;
-      if (kf >= 2 && factor(kf - 1) == 4) passes = 2;
-      if (passes == 2 && kf >= 3 && factor(kf - 2) == 4 && L % 64 == 0) passes = 3;
+      if (kf >= 2 && factor(kf - 1) == 4)
+        passes = 2;
+      if (passes == 2 && kf >= 3 && factor(kf - 2) == 4 && L % 64 == 0)
+        passes = 3;
       if (passes >= 2) {
         const double* w4 = twiddles + (iw - 1) - 3 * 4;
         const double* w16 = w4 - 3 * 16;
@@ -773,7 +797,9 @@ fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* inp
       case 4:
         pass4(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2), w(3));
         break;
-      case 2: pass2(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1)); break;
+      case 2:
+        pass2(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1));
+        break;
       case 3:
         pass3(m, D, L, a.current, a.current_dim, a.other, a.other_dim, w(1), w(2));
         break;
@@ -790,7 +816,8 @@ fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* inp
           pass_general(m, D, p, L, a.other, a.other_dim, a.current, a.current_dim, w(1));
         }
     }
-    if (moved) fft_view::advance(a);
+    if (moved)
+      fft_view::advance(a);
     l2 = L;
   }
   return {a.current, a.current_dim};
@@ -800,12 +827,14 @@ fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* inp
 
 void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
                              std::int32_t mdim, const double* twiddles, const double* record) {
-  if (m <= 0 || n <= 1) return;
+  if (m <= 0 || n <= 1)
+    return;
   fft_view::run_and_scale(m, n, data, scratch, mdim, twiddles, record, forward_passes);
 }
 
 void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
                       std::int32_t mdim, const double* table) {
-  if (m <= 0 || n <= 1) return;
+  if (m <= 0 || n <= 1)
+    return;
   real_fft_forward_passes(m, n, data, scratch, mdim, table, table + n);
 }

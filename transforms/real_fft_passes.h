@@ -29,16 +29,15 @@ void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, doub
 
 // Forward passes of radix 2, 3, 4 and 5: read all of A, write all of B.
 // D is odd for radix 3 and 5.
-void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                         double* B, std::int32_t mdim, const double* w1);
-void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                         double* B, std::int32_t mdim, const double* w1, const double* w2);
-void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                         double* B, std::int32_t mdim, const double* w1, const double* w2,
-                         const double* w3);
-void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                         double* B, std::int32_t mdim, const double* w1, const double* w2,
-                         const double* w3, const double* w4);
+void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1);
+void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2);
+void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2, const double* w3);
+void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2, const double* w3,
+                         const double* w4);
 
 // Forward pass of odd radix p >= 7 (D odd); w is the factor's twiddle block,
 // w_q(t) = w[(q-1)D + t - 1]. The result is always left in first; the input
@@ -87,8 +86,8 @@ const radix5_constants& radix5_angles();
 // data(s, j) = scale * current(s, j) for j = 1 .. n and s = 1 .. m, where
 // the rows of current lie current_dim doubles apart and those of data mdim
 // apart; current may be data itself (then current_dim = mdim).
-void scale_sequences(idx m, idx n, const double* current, idx current_dim, double* data,
-                     idx mdim, double scale);
+void scale_sequences(idx m, idx n, const double* current, idx current_dim, double* data, idx mdim,
+                     double scale);
 
 // Many sequences side by side (mdim = m) fill more cache than the passes
 // can stream through fast. The drivers then transform blocks of
@@ -138,15 +137,14 @@ struct pass_result {
   const double* x;
   idx dim;
 };
-using pass_runner = pass_result (*)(std::int32_t m, std::int32_t n, double* input,
-                                    idx input_dim, double* x, double* y, idx xy_dim,
-                                    const double* twiddles, const double* record);
+using pass_runner = pass_result (*)(std::int32_t m, std::int32_t n, double* input, idx input_dim,
+                                    double* x, double* y, idx xy_dim, const double* twiddles,
+                                    const double* record);
 
 // Runs the passes on all m sequences, in blocks where use_blocks says so,
 // and leaves the result times 1/sqrt(n) in data.
-void run_and_scale(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                   std::int32_t mdim, const double* twiddles, const double* record,
-                   pass_runner passes);
+void run_and_scale(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
+                   const double* twiddles, const double* record, pass_runner passes);
 
 // A three-index view of the multi-sequence storage: (a, b, c), each counted
 // from 1, names element a + D(b-1) + E(c-1). The pointer returned is that
@@ -262,13 +260,19 @@ FFT_AVX2 inline void lanes_to_rows(const double* src, double* dst, idx stride) {
 
 // The two pairs of a vector in the other order: loads and stores at the
 // mirror index ic = D + 2 - i, which runs down while i runs up.
-FFT_AVX2 inline __m256d swap_pairs(__m256d x) { return _mm256_permute2f128_pd(x, x, 0x01); }
+FFT_AVX2 inline __m256d swap_pairs(__m256d x) {
+  return _mm256_permute2f128_pd(x, x, 0x01);
+}
 
 // (re, im) of each pair exchanged.
-FFT_AVX2 inline __m256d swap_parts(__m256d x) { return _mm256_permute_pd(x, 0x5); }
+FFT_AVX2 inline __m256d swap_parts(__m256d x) {
+  return _mm256_permute_pd(x, 0x5);
+}
 
 // Lanes 0 and 2 (the real parts) from re, lanes 1 and 3 from im.
-FFT_AVX2 inline __m256d re_im(__m256d re, __m256d im) { return _mm256_blend_pd(re, im, 0xA); }
+FFT_AVX2 inline __m256d re_im(__m256d re, __m256d im) {
+  return _mm256_blend_pd(re, im, 0xA);
+}
 
 }  // namespace fft_view
 #endif

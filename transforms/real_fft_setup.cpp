@@ -4,11 +4,14 @@
 
 #include <cmath>
 
-double transform_pi() { return 3.14159265358979; }
+double transform_pi() {
+  return 3.14159265358979;
+}
 
 void real_fft_init(std::int32_t n, double* table) {
   // Length 1 needs no table; shorter lengths have no factorisation.
-  if (n < 2) return;
+  if (n < 2)
+    return;
   real_fft_tables(n, table, table + n);
 }
 
@@ -33,7 +36,8 @@ void real_fft_tables(std::int32_t n, double* twiddles, double* record) {
       f[nf] = divisor;
       remaining /= divisor;
       if (divisor == 2 && nf != 1) {
-        for (std::int32_t q = nf; q >= 2; --q) f[q] = f[q - 1];
+        for (std::int32_t q = nf; q >= 2; --q)
+          f[q] = f[q - 1];
         f[1] = 2;
       }
     }

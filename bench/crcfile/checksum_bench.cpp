@@ -14,44 +14,41 @@ namespace {
 
 constexpr std::size_t block = 16384;
 
-std::vector<unsigned char> random_block()
-{
-    std::mt19937 gen(1);
-    std::vector<unsigned char> data(block);
-    for (auto &b : data)
-        b = static_cast<unsigned char>(gen());
-    return data;
+std::vector<unsigned char> random_block() {
+  std::mt19937 gen(1);
+  std::vector<unsigned char> data(block);
+  for (auto& b : data)
+    b = static_cast<unsigned char>(gen());
+  return data;
 }
 
-std::vector<unsigned char> text_block()
-{
-    std::mt19937 gen(2);
-    std::vector<unsigned char> data(block);
-    for (std::size_t i = 0; i < block; ++i)
-        data[i] = i % 60 == 58 ? 13 : i % 60 == 59 ? 10 : static_cast<unsigned char>('a' + gen() % 26);
-    return data;
+std::vector<unsigned char> text_block() {
+  std::mt19937 gen(2);
+  std::vector<unsigned char> data(block);
+  for (std::size_t i = 0; i < block; ++i)
+    data[i] = i % 60 == 58 ? 13 : i % 60 == 59 ? 10 : static_cast<unsigned char>('a' + gen() % 26);
+  return data;
 }
 
 // One block step timed: the text block with -r, the random block without.
-using step_fn = std::uint32_t (*)(std::uint32_t, const unsigned char *, std::size_t, bool,
-                                 std::int64_t *);
+using step_fn = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t, bool,
+                                  std::int64_t*);
 
-void checksum_block_16384(benchmark::State &state, step_fn step, bool text)
-{
-    static const auto random = random_block();
-    static const auto lines = text_block();
-    const std::vector<unsigned char> &data = text ? lines : random;
-    std::uint32_t reg = 0;
-    std::int64_t count = 0;
-    for (auto _ : state) {
-        count += static_cast<std::int64_t>(data.size());
-        reg = step(reg, data.data(), data.size(), text, &count);
-        benchmark::DoNotOptimize(reg);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+void checksum_block_16384(benchmark::State& state, step_fn step, bool text) {
+  static const auto random = random_block();
+  static const auto lines = text_block();
+  const std::vector<unsigned char>& data = text ? lines : random;
+  std::uint32_t reg = 0;
+  std::int64_t count = 0;
+  for (auto _ : state) {
+    count += static_cast<std::int64_t>(data.size());
+    reg = step(reg, data.data(), data.size(), text, &count);
+    benchmark::DoNotOptimize(reg);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK_CAPTURE(checksum_block_16384, fast, crcfile::checksum_block, false);
 BENCHMARK_CAPTURE(checksum_block_16384, tables_only, crcfile::checksum_block_tables, false);

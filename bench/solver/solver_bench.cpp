@@ -26,8 +26,7 @@ constexpr double dx = 1.0 / nx;
 
 // The program-wide arrays, set up as the run sets them up.
 struct RunProblem {
-  RunProblem()
-  {
+  RunProblem() {
     using namespace program;
     storage.reserve(12);
     for (double** array : {&x, &b, &r, &v, &z, &u, &f, &r_hat, &sx, &work1, &work2}) {
@@ -52,14 +51,12 @@ struct RunProblem {
   std::vector<std::vector<double>> storage;
 };
 
-RunProblem& problem()
-{
+RunProblem& problem() {
   static RunProblem instance;
   return instance;
 }
 
-void BM_apply_preconditioner(benchmark::State& state)
-{
+void BM_apply_preconditioner(benchmark::State& state) {
   problem();
   std::vector<double> w(COL_DIM, 0.0);
   for (std::int32_t i = 1; i < nx; ++i)
@@ -71,8 +68,7 @@ void BM_apply_preconditioner(benchmark::State& state)
 }
 BENCHMARK(BM_apply_preconditioner);
 
-void BM_matvec(benchmark::State& state)
-{
+void BM_matvec(benchmark::State& state) {
   problem();
   for (auto _ : state) {
     matvec(nx, program::A, program::r, program::z);
@@ -81,8 +77,7 @@ void BM_matvec(benchmark::State& state)
 }
 BENCHMARK(BM_matvec);
 
-void BM_pcg_solve(benchmark::State& state)
-{
+void BM_pcg_solve(benchmark::State& state) {
   using namespace program;
   problem();
   // The iteration log goes to /dev/null while the solve is timed.

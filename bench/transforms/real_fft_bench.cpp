@@ -41,7 +41,6 @@ using bench_data::fill;
 constexpr int kLengths[] = {60, 256, 255, 1024, 4096};
 constexpr int kCounts[] = {1, 16, 256};
 
-
 // The first 4 KiB boundary at or after p.
 double* page_start(double* p) {
   const auto address = reinterpret_cast<std::uintptr_t>(p);
@@ -58,9 +57,8 @@ double* second_array(double* first, std::size_t count) {
 // Seconds per sequence, shown as a rate counter inverted.
 void per_sequence(benchmark::State& state, int m) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m);
-  state.counters["per_seq"] =
-      benchmark::Counter(m, benchmark::Counter::kIsIterationInvariantRate |
-                                benchmark::Counter::kInvert);
+  state.counters["per_seq"] = benchmark::Counter(
+      m, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 using transform_fn = void (*)(std::int32_t, std::int32_t, double*, double*, std::int32_t,
@@ -85,8 +83,12 @@ void kit_transform(benchmark::State& state, transform_fn f) {
   per_sequence(state, m);
 }
 
-void kit_forward(benchmark::State& state) { kit_transform(state, real_fft_forward); }
-void kit_backward(benchmark::State& state) { kit_transform(state, real_fft_backward); }
+void kit_forward(benchmark::State& state) {
+  kit_transform(state, real_fft_forward);
+}
+void kit_backward(benchmark::State& state) {
+  kit_transform(state, real_fft_backward);
+}
 
 #if defined(KIT_HAVE_FFTW)
 enum class fftw_kind { r2c_interleaved, r2c_contiguous, r2hc_contiguous };
@@ -105,8 +107,7 @@ void fftw_transform(benchmark::State& state, fftw_kind kind) {
   fftw_plan plan = nullptr;
   switch (kind) {
     case fftw_kind::r2c_interleaved:
-      plan = fftw_plan_many_dft_r2c(1, &n, m, in, nullptr, m, 1, out, nullptr, m, 1,
-                                    FFTW_MEASURE);
+      plan = fftw_plan_many_dft_r2c(1, &n, m, in, nullptr, m, 1, out, nullptr, m, 1, FFTW_MEASURE);
       break;
     case fftw_kind::r2c_contiguous:
       plan = fftw_plan_many_dft_r2c(1, &n, m, in, nullptr, 1, n, out, nullptr, 1, n / 2 + 1,
@@ -149,19 +150,22 @@ class summary_reporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       // A single run, or the median of repeated runs (reported after them).
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
+        continue;
       int n = 0, m = 0;
-      if (std::sscanf(run.run_name.args.c_str(), "n:%d/m:%d", &n, &m) != 2 || m <= 0) continue;
+      if (std::sscanf(run.run_name.args.c_str(), "n:%d/m:%d", &n, &m) != 2 || m <= 0)
+        continue;
       const double ns = run.GetAdjustedRealTime() * time_unit_to_ns(run.time_unit) / m;
       ns_per_seq[run.run_name.function_name][{n, m}] = ns;
     }
   }
 
   void print_summary() const {
-    std::printf("\nnanoseconds per sequence (ratio < 1: the kit is faster; best is the\n"
-                "fastest FFTW column: interleaved r2c, contiguous r2c or r2hc)\n");
-    std::printf("%5s %4s %9s %9s %9s %9s %9s %8s %8s %8s\n", "n", "m", "fwd", "bwd",
-                "fftw_il", "fftw_c", "fftw_hc", "fwd/il", "fwd/best", "bwd/best");
+    std::printf(
+        "\nnanoseconds per sequence (ratio < 1: the kit is faster; best is the\n"
+        "fastest FFTW column: interleaved r2c, contiguous r2c or r2hc)\n");
+    std::printf("%5s %4s %9s %9s %9s %9s %9s %8s %8s %8s\n", "n", "m", "fwd", "bwd", "fftw_il",
+                "fftw_c", "fftw_hc", "fwd/il", "fwd/best", "bwd/best");
     for (int n : kLengths) {
       for (int m : kCounts) {
         const double fwd = get("kit_forward", n, m), bwd = get("kit_backward", n, m);
@@ -169,9 +173,10 @@ class summary_reporter : public benchmark::ConsoleReporter {
         const double c = get("fftw_r2c_contiguous", n, m);
         const double hc = get("fftw_r2hc_contiguous", n, m);
         double best = c > 0 && (hc <= 0 || c < hc) ? c : hc;
-        if (il > 0 && (best <= 0 || il < best)) best = il;
-        std::printf("%5d %4d %9.1f %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %8.2f\n", n, m, fwd,
-                    bwd, il, c, hc, il > 0 ? fwd / il : 0.0, best > 0 ? fwd / best : 0.0,
+        if (il > 0 && (best <= 0 || il < best))
+          best = il;
+        std::printf("%5d %4d %9.1f %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %8.2f\n", n, m, fwd, bwd, il,
+                    c, hc, il > 0 ? fwd / il : 0.0, best > 0 ? fwd / best : 0.0,
                     best > 0 ? bwd / best : 0.0);
       }
     }
@@ -180,15 +185,20 @@ class summary_reporter : public benchmark::ConsoleReporter {
  private:
   static double time_unit_to_ns(benchmark::TimeUnit unit) {
     switch (unit) {
-      case benchmark::kSecond: return 1e9;
-      case benchmark::kMillisecond: return 1e6;
-      case benchmark::kMicrosecond: return 1e3;
-      default: return 1.0;
+      case benchmark::kSecond:
+        return 1e9;
+      case benchmark::kMillisecond:
+        return 1e6;
+      case benchmark::kMicrosecond:
+        return 1e3;
+      default:
+        return 1.0;
     }
   }
   double get(const std::string& family, int n, int m) const {
     const auto f = ns_per_seq.find(family);
-    if (f == ns_per_seq.end()) return 0.0;
+    if (f == ns_per_seq.end())
+      return 0.0;
     const auto v = f->second.find({n, m});
     return v == f->second.end() ? 0.0 : v->second;
   }
@@ -199,12 +209,12 @@ class summary_reporter : public benchmark::ConsoleReporter {
 // the load of the machine during the run touches both sides of a ratio.
 void register_all() {
   const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
-      {"kit_forward", kit_forward},
-      {"kit_backward", kit_backward},
+    {"kit_forward", kit_forward},
+    {"kit_backward", kit_backward},
 #if defined(KIT_HAVE_FFTW)
-      {"fftw_r2c_interleaved", fftw_r2c_interleaved},
-      {"fftw_r2c_contiguous", fftw_r2c_contiguous},
-      {"fftw_r2hc_contiguous", fftw_r2hc_contiguous},
+    {"fftw_r2c_interleaved", fftw_r2c_interleaved},
+    {"fftw_r2c_contiguous", fftw_r2c_contiguous},
+    {"fftw_r2hc_contiguous", fftw_r2hc_contiguous},
 #endif
   };
   for (int n : kLengths)
@@ -218,7 +228,8 @@ void register_all() {
 int main(int argc, char** argv) {
   register_all();
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
   summary_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_summary();

@@ -271,7 +271,9 @@ bool check_against_fftw() {
 // repetitions counts, which keeps the ratios steady on a busy machine.
 constexpr int repetitions = 5;
 
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double fastest(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
 
 void add(benchmark::internal::Benchmark* b, int n, int m) {
   b->ArgNames({"n", "m"})

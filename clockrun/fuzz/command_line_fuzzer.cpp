@@ -21,7 +21,8 @@ namespace {
 using namespace clockrun;
 
 void require(bool ok) {
-  if (!ok) std::abort();
+  if (!ok)
+    std::abort();
 }
 
 // The candidates after the name as typed, from the definition.
@@ -32,22 +33,27 @@ std::vector<std::string> expected_candidates(const std::string& name, const std:
     std::size_t start = 0;
     for (;;) {
       const std::size_t colon = path.find(':', start);
-      const std::string dir = path.substr(start, colon == std::string::npos ? colon : colon - start);
-      for (const char* ext : {"", ".exe", ".com"}) all.push_back(dir + "/" + name + ext);
-      if (colon == std::string::npos || colon + 1 == path.size()) break;
+      const std::string dir =
+          path.substr(start, colon == std::string::npos ? colon : colon - start);
+      for (const char* ext : {"", ".exe", ".com"})
+        all.push_back(dir + "/" + name + ext);
+      if (colon == std::string::npos || colon + 1 == path.size())
+        break;
       start = colon + 1;
     }
   }
   std::vector<std::string> fitting;
   for (const std::string& c : all)
-    if (c.size() < capacity) fitting.push_back(c);
+    if (c.size() < capacity)
+      fitting.push_back(c);
   return fitting;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0)
+    return 0;
   const std::size_t capacity = 1 + data[0] % 64 * 4;  // 1 to 253 bytes
   std::vector<std::string> fields(1);
   for (std::size_t i = 1; i < size; ++i) {
@@ -59,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fields[0];
   const bool has_path = fields.size() % 2 == 0;  // the field count decides whether PATH is set
   std::vector<const char*> words = {""};
-  for (std::size_t i = 1; i < fields.size(); ++i) words.push_back(fields[i].c_str());
+  for (std::size_t i = 1; i < fields.size(); ++i)
+    words.push_back(fields[i].c_str());
 
   // The option: only word 1, and the file name is the rest of the word.
   const char* word1 = words.size() > 1 ? words[1] : nullptr;
@@ -70,26 +77,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(option.kind == option_kind::bad);
   } else {
     require(option.kind == option_kind::redirect);
-    const std::string rebuilt = std::string("-2") + (option.append ? "+" : "") +
-                                std::string(option.file_name);
+    const std::string rebuilt =
+        std::string("-2") + (option.append ? "+" : "") + std::string(option.file_name);
     require(rebuilt == word1);
     require(option.file_name.data() + option.file_name.size() == word1 + std::strlen(word1));
     words.erase(words.begin() + 1);
   }
-  if (words.size() < 2) return 0;
+  if (words.size() < 2)
+    return 0;
 
   // The argument text: the words after the name joined by one blank.
   const std::span<const char* const> args(words.data() + 2, words.size() - 2);
   const std::string text = argument_text(args);
   std::string joined;
-  for (std::size_t i = 0; i < args.size(); ++i) joined += (i ? " " : "") + std::string(args[i]);
+  for (std::size_t i = 0; i < args.size(); ++i)
+    joined += (i ? " " : "") + std::string(args[i]);
   require(text == joined);
 
   // The environment: only an entry spelled PATH counts.
   const std::string entry = "PATH=" + path;
   const std::string lower = "path=" + path;
   std::vector<const char*> env = {lower.c_str()};
-  if (has_path) env.push_back(entry.c_str());
+  if (has_path)
+    env.push_back(entry.c_str());
   env.push_back(nullptr);
   const char* found_path = find_environment(env.data(), "PATH");
   require(has_path ? found_path != nullptr && path == found_path : found_path == nullptr);

@@ -27,7 +27,8 @@ void put(int handle, const std::string& text) {
   std::size_t size = text.size();
   while (size > 0) {
     const ssize_t n = write(handle, data, size);
-    if (n <= 0) return;
+    if (n <= 0)
+      return;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -35,7 +36,8 @@ void put(int handle, const std::string& text) {
 
 bool starts(const char* word, const char* prefix, const char** rest) {
   const std::size_t n = std::strlen(prefix);
-  if (std::strncmp(word, prefix, n) != 0) return false;
+  if (std::strncmp(word, prefix, n) != 0)
+    return false;
   *rest = word + n;
   return true;
 }
@@ -52,7 +54,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* rest = nullptr;
     if (std::strcmp(argv[i], "args") == 0) {
-      for (int j = 0; j < argc; ++j) put(1, std::string("[") + argv[j] + "]\n");
+      for (int j = 0; j < argc; ++j)
+        put(1, std::string("[") + argv[j] + "]\n");
     } else if (starts(argv[i], "env:", &rest)) {
       const char* value = std::getenv(rest);
       put(1, value ? std::string(rest) + "=" + value + "\n" : std::string(rest) + " unset\n");
@@ -79,7 +82,8 @@ int main(int argc, char** argv) {
       put(1, text);
     } else if (starts(argv[i], "touch:", &rest)) {
       const int handle = open(rest, O_WRONLY | O_CREAT, 0666);
-      if (handle >= 0) close(handle);
+      if (handle >= 0)
+        close(handle);
     } else if (std::strcmp(argv[i], "ignoreint") == 0) {
       std::signal(SIGINT, SIG_IGN);
     } else if (starts(argv[i], "exit:", &rest)) {

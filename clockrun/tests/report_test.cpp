@@ -9,7 +9,9 @@
 namespace clockrun {
 namespace {
 
-std::string whole(const report_pieces& p) { return p.time_and_name + p.arguments + p.ending; }
+std::string whole(const report_pieces& p) {
+  return p.time_and_name + p.arguments + p.ending;
+}
 
 TEST(ClockrunReport, Lines) {
   struct row {
@@ -23,14 +25,24 @@ TEST(ClockrunReport, Lines) {
   };
   const row rows[] = {
       {"arguments, return code 0", {12, 7}, "prog.exe", true, "a b", 0, "12.07\tprog.exe a b\n"},
-      {"found along PATH, return code 3", {0, 55}, "C:\\BIN/prog.exe", false, "", 3,
+      {"found along PATH, return code 3",
+       {0, 55},
+       "C:\\BIN/prog.exe",
+       false,
+       "",
+       3,
        "0.55\tC:\\BIN/prog.exe (return code 3)\n"},
       {"hundredths below ten", {0, 5}, "p", false, "", 0, "0.05\tp\n"},
       {"ten hundredths", {1, 10}, "p", false, "", 0, "1.10\tp\n"},
       {"not run", {0, 0}, "data", false, "", -1, "0.00\tdata (return code -1)\n"},
       {"ended by a signal", {2, 99}, "p", true, "x", 649, "2.99\tp x (return code 649)\n"},
       {"an empty argument still gets its blank", {0, 20}, "p", true, "", 0, "0.20\tp \n"},
-      {"a wrapped total prints unsigned", {4294967295u, 0}, "p", false, "", 0,
+      {"a wrapped total prints unsigned",
+       {4294967295u, 0},
+       "p",
+       false,
+       "",
+       0,
        "4294967295.00\tp\n"},
       {"percent signs are text", {0, 1}, "%s", true, "%d %n", 0, "0.01\t%s %d %n\n"},
   };

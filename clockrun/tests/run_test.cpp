@@ -97,7 +97,8 @@ class run_folder {
       case made::text:
       case made::script:
         std::ofstream(path, std::ios::binary) << it.content;
-        if (it.kind == made::script) fs::permissions(path, fs::perms::owner_all);
+        if (it.kind == made::script)
+          fs::permissions(path, fs::perms::owner_all);
         break;
       case made::folder:
         fs::create_directories(path);
@@ -112,10 +113,13 @@ class run_folder {
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      if (!entry.is_regular_file()) continue;
+      if (!entry.is_regular_file())
+        continue;
       bool program = false;
-      for (const fs::path& p : programs_) program = program || p == entry.path();
-      if (!program) found[fs::relative(entry.path(), dir_).string()] = read(entry.path());
+      for (const fs::path& p : programs_)
+        program = program || p == entry.path();
+      if (!program)
+        found[fs::relative(entry.path(), dir_).string()] = read(entry.path());
     }
     return found;
   }
@@ -140,17 +144,22 @@ bool matches(const std::string& pattern, const std::string& text) {
     if (pattern.compare(p, 2, "@T") == 0) {
       auto digits = [&](std::size_t at_least, std::size_t at_most) {
         std::size_t n = 0;
-        while (n < at_most && t < text.size() && text[t] >= '0' && text[t] <= '9') ++t, ++n;
+        while (n < at_most && t < text.size() && text[t] >= '0' && text[t] <= '9')
+          ++t, ++n;
         return n >= at_least;
       };
-      if (!digits(1, 10)) return false;
-      if (t >= text.size() || text[t] != '.') return false;
+      if (!digits(1, 10))
+        return false;
+      if (t >= text.size() || text[t] != '.')
+        return false;
       ++t;
-      if (!digits(2, 2)) return false;
+      if (!digits(2, 2))
+        return false;
       ++p;
       continue;
     }
-    if (t >= text.size() || text[t] != pattern[p]) return false;
+    if (t >= text.size() || text[t] != pattern[p])
+      return false;
     ++t;
   }
   return t == text.size();
@@ -173,14 +182,18 @@ outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& a
   const fs::path out_path = folder.base() / "stdout";
   const fs::path err_path = folder.base() / "stderr";
   std::vector<std::string> words = {"clockrun"};
-  for (const std::string& a : args) words.push_back(folder.expand(a));
+  for (const std::string& a : args)
+    words.push_back(folder.expand(a));
   std::vector<std::string> vars;
-  for (const std::string& e : env) vars.push_back(folder.expand(e));
+  for (const std::string& e : env)
+    vars.push_back(folder.expand(e));
   std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
+  for (std::string& w : words)
+    argv.push_back(w.data());
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  for (std::string& v : vars) envp.push_back(v.data());
+  for (std::string& v : vars)
+    envp.push_back(v.data());
   envp.push_back(nullptr);
 
   int master = -1;
@@ -198,12 +211,15 @@ outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& a
   if (child == 0) {
     setpgid(0, 0);
     signal(SIGINT, interrupt == interrupt_at_start::ignored ? SIG_IGN : SIG_DFL);
-    if (chdir(folder.dir().c_str()) != 0) _exit(200);
+    if (chdir(folder.dir().c_str()) != 0)
+      _exit(200);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = -1;
-    if (mode == error_output::file) err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (mode == error_output::full) err = open("/dev/full", O_WRONLY);
+    if (mode == error_output::file)
+      err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (mode == error_output::full)
+      err = open("/dev/full", O_WRONLY);
     if (mode == error_output::terminal) {
       err = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
       termios raw{};
@@ -213,18 +229,23 @@ outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& a
     }
     dup2(in, 0);
     dup2(out, 1);
-    if (err >= 0) dup2(err, 2);
-    else close(2);
-    for (int h = 3; h < 64; ++h) close(h);
+    if (err >= 0)
+      dup2(err, 2);
+    else
+      close(2);
+    for (int h = 3; h < 64; ++h)
+      close(h);
     execve(CLOCKRUN_BINARY, argv.data(), envp.data());
     _exit(201);
   }
-  if (during) during(child);
+  if (during)
+    during(child);
 
   outcome result;
   int status = 0;
   for (;;) {
-    if (waitpid(child, &status, WNOHANG) == child) break;
+    if (waitpid(child, &status, WNOHANG) == child)
+      break;
     if (std::chrono::steady_clock::now() - began > 30s) {
       kill(-child, SIGKILL);
       waitpid(child, &status, 0);
@@ -236,13 +257,15 @@ outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& a
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   result.out = run_folder::read(out_path);
-  if (mode == error_output::file) result.err = run_folder::read(err_path);
+  if (mode == error_output::file)
+    result.err = run_folder::read(err_path);
   if (master >= 0) {
     char buffer[4096];
     pollfd ready{master, POLLIN, 0};
     while (poll(&ready, 1, 200) > 0) {
       const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
+      if (n <= 0)
+        break;
       result.err.append(buffer, static_cast<std::size_t>(n));
     }
     close(master);
@@ -266,13 +289,15 @@ void check(const run_case& c) {
   SCOPED_TRACE(c.name);
   run_folder folder;
   folder.make({made::probe, "probe"});
-  for (const item& it : c.setup) folder.make(it);
+  for (const item& it : c.setup)
+    folder.make(it);
   const outcome got = run_clockrun(folder, c.args, c.env, c.mode);
   EXPECT_TRUE(matches(folder.expand(c.out), got.out)) << "stdout: " << got.out;
   EXPECT_TRUE(matches(folder.expand(c.err), got.err)) << "stderr: " << got.err;
   EXPECT_EQ(got.status, c.status);
   std::map<std::string, std::string> expected;
-  for (const file_content& f : c.files) expected[folder.expand(f.path)] = folder.expand(f.content);
+  for (const file_content& f : c.files)
+    expected[folder.expand(f.path)] = folder.expand(f.content);
   const std::map<std::string, std::string> left = folder.files();
   EXPECT_EQ(left.size(), expected.size());
   for (const auto& [path, content] : expected) {
@@ -284,12 +309,13 @@ void check(const run_case& c) {
     if (content.size() < 1000) {
       EXPECT_TRUE(matches(content, it->second)) << path << ": " << it->second;
     } else {
-      EXPECT_TRUE(matches(content, it->second)) << path << " differs (" << it->second.size()
-                                                << " bytes)";
+      EXPECT_TRUE(matches(content, it->second))
+          << path << " differs (" << it->second.size() << " bytes)";
     }
   }
   for (const auto& [path, content] : left)
-    if (expected.count(path) == 0) ADD_FAILURE() << "unexpected file " << path;
+    if (expected.count(path) == 0)
+      ADD_FAILURE() << "unexpected file " << path;
 }
 
 TEST(ClockrunRun, CommandLines) {
@@ -297,69 +323,171 @@ TEST(ClockrunRun, CommandLines) {
   const run_case cases[] = {
       {"no words: usage", {}, {}, "", usage, 1},
       {"report of a plain run", {"./probe"}, {}, "", "@T\t./probe\r\n", 0},
-      {"-2: standard error onto standard output", {"-2", "./probe", "err:oops"}, {},
-       "oops\n@T\t./probe err:oops\r\n", "", 0},
-      {"-2+ is the same as -2", {"-2+", "./probe", "err:oops"}, {},
-       "oops\n@T\t./probe err:oops\r\n", "", 0},
-      {"-2x creates x", {"-2x", "./probe", "err:oops"}, {}, "", "", 0,
+      {"-2: standard error onto standard output",
+       {"-2", "./probe", "err:oops"},
+       {},
+       "oops\n@T\t./probe err:oops\r\n",
+       "",
+       0},
+      {"-2+ is the same as -2",
+       {"-2+", "./probe", "err:oops"},
+       {},
+       "oops\n@T\t./probe err:oops\r\n",
+       "",
+       0},
+      {"-2x creates x",
+       {"-2x", "./probe", "err:oops"},
+       {},
+       "",
+       "",
+       0,
        {{"x", "oops\n@T\t./probe err:oops\r\n"}}},
-      {"-2x truncates x", {"-2x", "./probe", "err:oops"}, {{made::text, "x", "old old old\n"}},
-       "", "", 0, {{"x", "oops\n@T\t./probe err:oops\r\n"}}},
-      {"-2+log appends", {"-2+log", "./probe", "err:oops"}, {{made::text, "log", "old\n"}}, "",
-       "", 0, {{"log", "old\noops\n@T\t./probe err:oops\r\n"}}},
-      {"-2+log creates log", {"-2+log", "./probe"}, {}, "", "", 0,
-       {{"log", "@T\t./probe\r\n"}}},
+      {"-2x truncates x",
+       {"-2x", "./probe", "err:oops"},
+       {{made::text, "x", "old old old\n"}},
+       "",
+       "",
+       0,
+       {{"x", "oops\n@T\t./probe err:oops\r\n"}}},
+      {"-2+log appends",
+       {"-2+log", "./probe", "err:oops"},
+       {{made::text, "log", "old\n"}},
+       "",
+       "",
+       0,
+       {{"log", "old\noops\n@T\t./probe err:oops\r\n"}}},
+      {"-2+log creates log", {"-2+log", "./probe"}, {}, "", "", 0, {{"log", "@T\t./probe\r\n"}}},
       {"-3: usage, no file made", {"-3", "./probe"}, {}, "", usage, 1},
       {"-: usage, no file made", {"-", "./probe"}, {}, "", usage, 1},
       {"-2err without a program: usage into err", {"-2err"}, {}, "", "", 1, {{"err", usage}}},
       {"-2 without a program: usage on standard output", {"-2"}, {}, usage, "", 1},
-      {"prog -2: an argument of the program", {"./probe", "args", "-2"}, {},
-       "[./probe]\n[args]\n[-2]\n", "@T\t./probe args -2\r\n", 0},
-      {"-2 -2 prog: the second -2 is the program", {"-2", "-2", "args"},
-       {{made::probe, "-2"}}, "[-2]\n[args]\n@T\t-2 args\r\n", "", 0},
-      {"blanks and a tab inside a word reach the program", {"./probe", "args", "a   b", "c\td"},
-       {}, "[./probe]\n[args]\n[a   b]\n[c\td]\n", "@T\t./probe args a   b c\td\r\n", 0},
-      {"an empty word is an argument", {"./probe", "args", ""}, {},
-       "[./probe]\n[args]\n[]\n", "@T\t./probe args \r\n", 0},
+      {"prog -2: an argument of the program",
+       {"./probe", "args", "-2"},
+       {},
+       "[./probe]\n[args]\n[-2]\n",
+       "@T\t./probe args -2\r\n",
+       0},
+      {"-2 -2 prog: the second -2 is the program",
+       {"-2", "-2", "args"},
+       {{made::probe, "-2"}},
+       "[-2]\n[args]\n@T\t-2 args\r\n",
+       "",
+       0},
+      {"blanks and a tab inside a word reach the program",
+       {"./probe", "args", "a   b", "c\td"},
+       {},
+       "[./probe]\n[args]\n[a   b]\n[c\td]\n",
+       "@T\t./probe args a   b c\td\r\n",
+       0},
+      {"an empty word is an argument",
+       {"./probe", "args", ""},
+       {},
+       "[./probe]\n[args]\n[]\n",
+       "@T\t./probe args \r\n",
+       0},
       {"found with .exe", {"tool"}, {{made::probe, "tool.exe"}}, "", "@T\ttool.exe\r\n", 0},
-      {"no PATH: the forms in the current folder", {"tool"},
-       {{made::probe, "tool.com"}, {made::probe, "d1/tool"}}, "", "@T\ttool.com\r\n", 0, {},
+      {"no PATH: the forms in the current folder",
+       {"tool"},
+       {{made::probe, "tool.com"}, {made::probe, "d1/tool"}},
+       "",
+       "@T\ttool.com\r\n",
+       0,
+       {},
        {"HOME=/"}},
-      {"no PATH: nothing else is tried", {"tool"}, {{made::probe, "d1/tool"}}, "",
-       "can't open tool\r\n", 127, {}, {"HOME=/"}},
-      {"lower-case path is not PATH", {"tool"}, {{made::probe, "d1/tool"}}, "",
-       "can't open tool\r\n", 127, {}, {"path=@D/d1"}},
-      {"second of three PATH folders, PATH unchanged", {"tool", "env:PATH"},
-       {{made::probe, "d2/tool"}, {made::probe, "d3/tool"}}, "PATH=@D/d1:@D/d2:@D/d3\n",
-       "@T\t@D/d2/tool env:PATH\r\n", 0, {}, {"PATH=@D/d1:@D/d2:@D/d3"}},
-      {"PATH starting with a colon tries the root first", {"@R/tool"},
-       {{made::probe, "tool"}, {made::probe, "d1/@R/tool"}}, "", "@T\t/@R/tool\r\n", 0, {},
+      {"no PATH: nothing else is tried",
+       {"tool"},
+       {{made::probe, "d1/tool"}},
+       "",
+       "can't open tool\r\n",
+       127,
+       {},
+       {"HOME=/"}},
+      {"lower-case path is not PATH",
+       {"tool"},
+       {{made::probe, "d1/tool"}},
+       "",
+       "can't open tool\r\n",
+       127,
+       {},
+       {"path=@D/d1"}},
+      {"second of three PATH folders, PATH unchanged",
+       {"tool", "env:PATH"},
+       {{made::probe, "d2/tool"}, {made::probe, "d3/tool"}},
+       "PATH=@D/d1:@D/d2:@D/d3\n",
+       "@T\t@D/d2/tool env:PATH\r\n",
+       0,
+       {},
+       {"PATH=@D/d1:@D/d2:@D/d3"}},
+      {"PATH starting with a colon tries the root first",
+       {"@R/tool"},
+       {{made::probe, "tool"}, {made::probe, "d1/@R/tool"}},
+       "",
+       "@T\t/@R/tool\r\n",
+       0,
+       {},
        {"PATH=:@D/d1"}},
-      {"without the colon the folder is used", {"@R/tool"},
-       {{made::probe, "tool"}, {made::probe, "d1/@R/tool"}}, "", "@T\t@D/d1/@R/tool\r\n", 0,
-       {}, {"PATH=@D/d1"}},
-      {"a candidate beyond the path limit is passed over", {"tool"}, {{made::probe, "d1/tool"}},
-       "", "@T\t@D/d1/tool\r\n", 0, {}, {"PATH=" + long_folder + ":@D/d1"}},
+      {"without the colon the folder is used",
+       {"@R/tool"},
+       {{made::probe, "tool"}, {made::probe, "d1/@R/tool"}},
+       "",
+       "@T\t@D/d1/@R/tool\r\n",
+       0,
+       {},
+       {"PATH=@D/d1"}},
+      {"a candidate beyond the path limit is passed over",
+       {"tool"},
+       {{made::probe, "d1/tool"}},
+       "",
+       "@T\t@D/d1/tool\r\n",
+       0,
+       {},
+       {"PATH=" + long_folder + ":@D/d1"}},
       {"missing program: can't open", {"nothere"}, {}, "", "can't open nothere\r\n", 127},
-      {"missing program: the message goes where -2 says", {"-2x", "nothere"}, {}, "", "", 127,
+      {"missing program: the message goes where -2 says",
+       {"-2x", "nothere"},
+       {},
+       "",
+       "",
+       127,
        {{"x", "can't open nothere\r\n"}}},
-      {"option file that cannot be made", {"-2nodir/x", "./probe"}, {}, "",
-       "can't open nodir/x\r\n", 127},
-      {"a folder is not a candidate", {"d1"}, {{made::folder, "d1"}}, "",
-       "can't open d1\r\n", 127},
-      {"a file that cannot be run: -1 and 255", {"data"}, {{made::text, "data", "hello\n"}}, "",
-       "@T\tdata (return code -1)\r\n", 255, {{"data", "hello\n"}}},
-      {"no shell for a file without #!", {"./script"},
-       {{made::script, "script", "echo hi\n"}}, "", "@T\t./script (return code -1)\r\n", 255,
+      {"option file that cannot be made",
+       {"-2nodir/x", "./probe"},
+       {},
+       "",
+       "can't open nodir/x\r\n",
+       127},
+      {"a folder is not a candidate", {"d1"}, {{made::folder, "d1"}}, "", "can't open d1\r\n", 127},
+      {"a file that cannot be run: -1 and 255",
+       {"data"},
+       {{made::text, "data", "hello\n"}},
+       "",
+       "@T\tdata (return code -1)\r\n",
+       255,
+       {{"data", "hello\n"}}},
+      {"no shell for a file without #!",
+       {"./script"},
+       {{made::script, "script", "echo hi\n"}},
+       "",
+       "@T\t./script (return code -1)\r\n",
+       255,
        {{"script", "echo hi\n"}}},
-      {"a #! script runs", {"./script", "x"}, {{made::script, "script", "#!/bin/sh\nexit 4\n"}},
-       "", "@T\t./script x (return code 4)\r\n", 4, {{"script", "#!/bin/sh\nexit 4\n"}}},
-      {"a pipe is found but not run, without waiting", {"pipe"}, {{made::fifo, "pipe"}}, "",
-       "@T\tpipe (return code -1)\r\n", 255},
-      {"return code 3", {"./probe", "exit:3"}, {}, "", "@T\t./probe exit:3 (return code 3)\r\n",
-       3},
+      {"a #! script runs",
+       {"./script", "x"},
+       {{made::script, "script", "#!/bin/sh\nexit 4\n"}},
+       "",
+       "@T\t./script x (return code 4)\r\n",
+       4,
+       {{"script", "#!/bin/sh\nexit 4\n"}}},
+      {"a pipe is found but not run, without waiting",
+       {"pipe"},
+       {{made::fifo, "pipe"}},
+       "",
+       "@T\tpipe (return code -1)\r\n",
+       255},
+      {"return code 3", {"./probe", "exit:3"}, {}, "", "@T\t./probe exit:3 (return code 3)\r\n", 3},
   };
-  for (const run_case& c : cases) check(c);
+  for (const run_case& c : cases)
+    check(c);
 }
 
 // Faults and loads around the run: a program ended by a signal, a report
@@ -377,26 +505,71 @@ TEST(ClockrunRun, FaultsAndStress) {
     many_text += std::to_string(i);
   }
   const run_case cases[] = {
-      {"ended by SIGTERM", {"./probe", "kill:15"}, {}, "",
-       "@T\t./probe kill:15 (return code 655)\r\n", 143},
-      {"ended by SIGKILL", {"./probe", "kill:9"}, {}, "",
-       "@T\t./probe kill:9 (return code 649)\r\n", 137},
-      {"report longer than the output buffer", {"./probe", long_word}, {}, "",
-       "@T\t./probe " + long_word + "\r\n", 0},
+      {"ended by SIGTERM",
+       {"./probe", "kill:15"},
+       {},
+       "",
+       "@T\t./probe kill:15 (return code 655)\r\n",
+       143},
+      {"ended by SIGKILL",
+       {"./probe", "kill:9"},
+       {},
+       "",
+       "@T\t./probe kill:9 (return code 649)\r\n",
+       137},
+      {"report longer than the output buffer",
+       {"./probe", long_word},
+       {},
+       "",
+       "@T\t./probe " + long_word + "\r\n",
+       0},
       {"twenty thousand arguments", many_words, {}, "", "@T\t./probe" + many_text + "\r\n", 0},
-      {"megabytes of standard error through -2file", {"-2big", "./probe", "errbytes:5000000"},
-       {}, "", "", 0, {{"big", megabytes + "@T\t./probe errbytes:5000000\r\n"}}},
-      {"standard error closed: the lost report is no success", {"./probe", "err:lost"}, {}, "",
-       "", 1, {}, {"PATH=@D/none"}, error_output::closed},
-      {"standard error closed keeps the program's failure", {"./probe", "exit:3"}, {}, "", "",
-       3, {}, {"PATH=@D/none"}, error_output::closed},
-      {"standard error closed, -2log still gets everything", {"-2log", "./probe", "err:kept"},
-       {}, "", "", 0, {{"log", "kept\n@T\t./probe err:kept\r\n"}}, {"PATH=@D/none"},
+      {"megabytes of standard error through -2file",
+       {"-2big", "./probe", "errbytes:5000000"},
+       {},
+       "",
+       "",
+       0,
+       {{"big", megabytes + "@T\t./probe errbytes:5000000\r\n"}}},
+      {"standard error closed: the lost report is no success",
+       {"./probe", "err:lost"},
+       {},
+       "",
+       "",
+       1,
+       {},
+       {"PATH=@D/none"},
        error_output::closed},
-      {"standard error full: the lost report is no success", {"./probe"}, {}, "", "", 1, {},
-       {"PATH=@D/none"}, error_output::full},
+      {"standard error closed keeps the program's failure",
+       {"./probe", "exit:3"},
+       {},
+       "",
+       "",
+       3,
+       {},
+       {"PATH=@D/none"},
+       error_output::closed},
+      {"standard error closed, -2log still gets everything",
+       {"-2log", "./probe", "err:kept"},
+       {},
+       "",
+       "",
+       0,
+       {{"log", "kept\n@T\t./probe err:kept\r\n"}},
+       {"PATH=@D/none"},
+       error_output::closed},
+      {"standard error full: the lost report is no success",
+       {"./probe"},
+       {},
+       "",
+       "",
+       1,
+       {},
+       {"PATH=@D/none"},
+       error_output::full},
   };
-  for (const run_case& c : cases) check(c);
+  for (const run_case& c : cases)
+    check(c);
 }
 
 // A terminal interrupt sent to the tool and the program together, as the
@@ -412,27 +585,40 @@ TEST(ClockrunRun, BreakDuringTheRun) {
   };
   const row rows[] = {
       {"terminal: the report stops after the name, status 2",
-       {"./probe", "touch:started", "sleep:20"}, error_output::terminal, "@T\t./probe", 2},
+       {"./probe", "touch:started", "sleep:20"},
+       error_output::terminal,
+       "@T\t./probe",
+       2},
       {"terminal: a program that goes on is waited for",
-       {"./probe", "ignoreint", "touch:started", "sleep:1"}, error_output::terminal,
-       "@T\t./probe", 2},
+       {"./probe", "ignoreint", "touch:started", "sleep:1"},
+       error_output::terminal,
+       "@T\t./probe",
+       2},
       {"file: the whole line with the program's status",
-       {"./probe", "touch:started", "sleep:20"}, error_output::file,
-       "@T\t./probe touch:started sleep:20 (return code 386)\r\n", 130},
+       {"./probe", "touch:started", "sleep:20"},
+       error_output::file,
+       "@T\t./probe touch:started sleep:20 (return code 386)\r\n",
+       130},
       {"file: a program that goes on ends normally",
-       {"./probe", "ignoreint", "touch:started", "sleep:1"}, error_output::file,
-       "@T\t./probe ignoreint touch:started sleep:1\r\n", 0},
+       {"./probe", "ignoreint", "touch:started", "sleep:1"},
+       error_output::file,
+       "@T\t./probe ignoreint touch:started sleep:1\r\n",
+       0},
       {"ignored at start: stays ignored for the program, no break",
-       {"./probe", "touch:started", "sleep:1"}, error_output::terminal,
-       "@T\t./probe touch:started sleep:1\r\n", 0, interrupt_at_start::ignored},
+       {"./probe", "touch:started", "sleep:1"},
+       error_output::terminal,
+       "@T\t./probe touch:started sleep:1\r\n",
+       0,
+       interrupt_at_start::ignored},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     run_folder folder;
     folder.make({made::probe, "probe"});
     const fs::path started = folder.dir() / "started";
-    const outcome got =
-        run_clockrun(folder, r.args, {"PATH=@D/none"}, r.mode, [&](pid_t group) {
+    const outcome got = run_clockrun(
+        folder, r.args, {"PATH=@D/none"}, r.mode,
+        [&](pid_t group) {
           for (int i = 0; i < 10000 && !fs::exists(started); ++i)
             std::this_thread::sleep_for(1ms);
           kill(-group, SIGINT);
@@ -450,8 +636,8 @@ TEST(ClockrunRun, BreakDuringTheRun) {
 TEST(ClockrunRun, ReportedTimeOfHalfASecond) {
   run_folder folder;
   folder.make({made::probe, "probe"});
-  const outcome got = run_clockrun(folder, {"./probe", "sleep:0.5"}, {"PATH=@D/none"},
-                                   error_output::file);
+  const outcome got =
+      run_clockrun(folder, {"./probe", "sleep:0.5"}, {"PATH=@D/none"}, error_output::file);
   ASSERT_EQ(got.status, 0);
   double slept = 0;
   ASSERT_EQ(std::sscanf(got.out.c_str(), "slept %lf", &slept), 1) << got.out;

@@ -13,8 +13,8 @@ namespace {
 using namespace std::chrono;
 
 TEST(ClockrunDayNumber, WorkedValues) {
-  EXPECT_EQ(day_number(1, 1, 0), 0);        // 1 January 1980
-  EXPECT_EQ(day_number(1, 3, 0), 60);       // 1 March 1980, after 29 February
+  EXPECT_EQ(day_number(1, 1, 0), 0);          // 1 January 1980
+  EXPECT_EQ(day_number(1, 3, 0), 60);         // 1 March 1980, after 29 February
   EXPECT_EQ(day_number(31, 12, 119), 43829);  // 31 December 2099
 }
 
@@ -24,8 +24,8 @@ TEST(ClockrunDayNumber, EveryDayFrom1980To2099) {
     const year_month_day date{d};
     const auto years = static_cast<unsigned>(static_cast<int>(date.year()) - 1980);
     const auto expected = (d - epoch).count();
-    const auto got = day_number(static_cast<unsigned>(date.day()),
-                                static_cast<unsigned>(date.month()), years);
+    const auto got =
+        day_number(static_cast<unsigned>(date.day()), static_cast<unsigned>(date.month()), years);
     ASSERT_EQ(got, expected) << static_cast<int>(date.year()) << "-"
                              << static_cast<unsigned>(date.month()) << "-"
                              << static_cast<unsigned>(date.day());
@@ -53,20 +53,19 @@ TEST(ClockrunElapsed, Table) {
     int hundredths;
   };
   const row rows[] = {
-      {"12 seconds 7 hundredths", stamp(2024, 5, 6, 10, 0, 0, 0),
-       stamp(2024, 5, 6, 10, 0, 12, 7), 12, 7},
+      {"12 seconds 7 hundredths", stamp(2024, 5, 6, 10, 0, 0, 0), stamp(2024, 5, 6, 10, 0, 12, 7),
+       12, 7},
       {"7 hundredths with a borrow", stamp(2024, 5, 6, 10, 0, 0, 95),
        stamp(2024, 5, 6, 10, 0, 1, 2), 0, 7},
-      {"across midnight", stamp(2024, 5, 6, 23, 59, 59, 90), stamp(2024, 5, 7, 0, 0, 0, 10), 0,
-       20},
+      {"across midnight", stamp(2024, 5, 6, 23, 59, 59, 90), stamp(2024, 5, 7, 0, 0, 0, 10), 0, 20},
       {"28 February to 1 March, leap year", stamp(2024, 2, 28, 12, 0, 0, 0),
        stamp(2024, 3, 1, 12, 0, 0, 0), 2 * 86400, 0},
       {"28 February to 1 March, common year", stamp(2023, 2, 28, 12, 0, 0, 0),
        stamp(2023, 3, 1, 12, 0, 0, 0), 86400, 0},
       {"31 December to 1 January", stamp(1999, 12, 31, 23, 59, 59, 99),
        stamp(2000, 1, 1, 0, 0, 0, 1), 0, 2},
-      {"an hour and a minute", stamp(2024, 5, 6, 9, 58, 30, 50),
-       stamp(2024, 5, 6, 11, 0, 0, 0), 3689, 50},
+      {"an hour and a minute", stamp(2024, 5, 6, 9, 58, 30, 50), stamp(2024, 5, 6, 11, 0, 0, 0),
+       3689, 50},
       {"no time at all", stamp(2024, 5, 6, 9, 0, 0, 0), stamp(2024, 5, 6, 9, 0, 0, 0), 0, 0},
       {"a clock set back one second wraps", stamp(2024, 5, 6, 9, 0, 1, 30),
        stamp(2024, 5, 6, 9, 0, 0, 30), 4294967295u, 0},
@@ -94,11 +93,11 @@ TEST(ClockrunElapsed, MatchesTheCalendarDifference) {
     const auto day = floor<days>(t);
     const year_month_day date{day};
     const hh_mm_ss<hundredths> time{t - day};
-    return stamp(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                 static_cast<int>(static_cast<unsigned>(date.day())),
-                 static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                 static_cast<int>(time.seconds().count()),
-                 static_cast<int>(time.subseconds().count()));
+    return stamp(
+        static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+        static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(time.hours().count()),
+        static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+        static_cast<int>(time.subseconds().count()));
   };
   for (int i = 0; i < 100000; ++i) {
     const std::int64_t start = instant(rng);

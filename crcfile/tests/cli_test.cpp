@@ -29,21 +29,19 @@ namespace {
 namespace fs = std::filesystem;
 using strings = std::vector<std::string>;
 
-std::string read_all(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_file(const fs::path &path, const std::string &contents)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
+void write_file(const fs::path& path, const std::string& contents) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << contents;
 }
 
 struct outcome {
-    std::string out, err;
-    int status = -1; // exit status, or 128 + the signal that ended it
+  std::string out, err;
+  int status = -1;  // exit status, or 128 + the signal that ended it
 };
 
 // Where the run's standard output goes.
@@ -52,405 +50,499 @@ enum class out_to { file, dev_full, closed, handle };
 // A scratch folder: work/ is the program's working folder, io/ holds what is
 // fed to it and what it writes.
 class scratch {
-  public:
-    scratch()
-    {
-        std::string templ = (fs::temp_directory_path() / "crcfile-test-XXXXXX").string();
-        root_ = mkdtemp(templ.data());
-        fs::create_directories(root_ / "work");
-        fs::create_directories(root_ / "io");
+ public:
+  scratch() {
+    std::string templ = (fs::temp_directory_path() / "crcfile-test-XXXXXX").string();
+    root_ = mkdtemp(templ.data());
+    fs::create_directories(root_ / "work");
+    fs::create_directories(root_ / "io");
+  }
+  ~scratch() { fs::remove_all(root_); }
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+
+  fs::path work() const { return root_ / "work"; }
+  fs::path io() const { return root_ / "io"; }
+  void file(const std::string& name, const std::string& contents) {
+    write_file(work() / name, contents);
+  }
+  void folder(const std::string& name) { fs::create_directories(work() / name); }
+
+  // Starts crcfile with args; stdin_fd (or the file io/stdin) as its input.
+  // With out_to::handle, standard output is stdout_fd.
+  pid_t start(const strings& args, int stdin_fd = -1, out_to out = out_to::file,
+              int stdout_fd = -1) const {
+    if (stdin_fd < 0 && !fs::exists(io() / "stdin"))
+      write_file(io() / "stdin", "");
+    std::string in = (io() / "stdin").string(), o = (io() / "stdout").string(),
+                e = (io() / "stderr").string(), dir = work().string();
+    std::vector<char*> argv;
+    std::string binary = CRCFILE_BINARY;
+    argv.push_back(binary.data());
+    strings copy = args;
+    for (std::string& a : copy)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    write_file(io() / "stdout", "");
+    pid_t pid = fork();
+    if (pid == 0) {
+      alarm(120);  // never hang the suite
+      if (chdir(dir.c_str()) != 0)
+        _exit(126);
+      int fd0 = stdin_fd >= 0 ? stdin_fd : open(in.c_str(), O_RDONLY);
+      int fd1 = out == out_to::handle
+                    ? stdout_fd
+                    : open(out == out_to::dev_full ? "/dev/full" : o.c_str(), O_WRONLY | O_TRUNC);
+      int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd0, 0);
+      dup2(fd1, 1);
+      dup2(fd2, 2);
+      for (int fd = 3; fd < 256; ++fd)
+        close(fd);
+      if (out == out_to::closed)
+        close(1);
+      execv(argv[0], argv.data());
+      _exit(127);
     }
-    ~scratch() { fs::remove_all(root_); }
-    scratch(const scratch &) = delete;
-    scratch &operator=(const scratch &) = delete;
+    return pid;
+  }
 
-    fs::path work() const { return root_ / "work"; }
-    fs::path io() const { return root_ / "io"; }
-    void file(const std::string &name, const std::string &contents) { write_file(work() / name, contents); }
-    void folder(const std::string &name) { fs::create_directories(work() / name); }
-
-    // Starts crcfile with args; stdin_fd (or the file io/stdin) as its input.
-    // With out_to::handle, standard output is stdout_fd.
-    pid_t start(const strings &args, int stdin_fd = -1, out_to out = out_to::file, int stdout_fd = -1) const
-    {
-        if (stdin_fd < 0 && !fs::exists(io() / "stdin"))
-            write_file(io() / "stdin", "");
-        std::string in = (io() / "stdin").string(), o = (io() / "stdout").string(),
-                    e = (io() / "stderr").string(), dir = work().string();
-        std::vector<char *> argv;
-        std::string binary = CRCFILE_BINARY;
-        argv.push_back(binary.data());
-        strings copy = args;
-        for (std::string &a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        write_file(io() / "stdout", "");
-        pid_t pid = fork();
-        if (pid == 0) {
-            alarm(120); // never hang the suite
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            int fd0 = stdin_fd >= 0 ? stdin_fd : open(in.c_str(), O_RDONLY);
-            int fd1 = out == out_to::handle ? stdout_fd
-                                            : open(out == out_to::dev_full ? "/dev/full" : o.c_str(), O_WRONLY | O_TRUNC);
-            int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd0, 0);
-            dup2(fd1, 1);
-            dup2(fd2, 2);
-            for (int fd = 3; fd < 256; ++fd)
-                close(fd);
-            if (out == out_to::closed)
-                close(1);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
+  outcome finish(pid_t pid) const {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    outcome result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_all(io() / "stdout");
+    result.err = read_all(io() / "stderr");
+    return result;
+  }
 
-    outcome finish(pid_t pid) const
-    {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        outcome result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = read_all(io() / "stdout");
-        result.err = read_all(io() / "stderr");
-        return result;
-    }
+  outcome run(const strings& args, const std::string& input = "", out_to out = out_to::file) const {
+    write_file(io() / "stdin", input);
+    return finish(start(args, -1, out));
+  }
 
-    outcome run(const strings &args, const std::string &input = "", out_to out = out_to::file) const
-    {
-        write_file(io() / "stdin", input);
-        return finish(start(args, -1, out));
-    }
-
-  private:
-    fs::path root_;
+ private:
+  fs::path root_;
 };
 
-std::string line(const std::string &name, const char *reg, long count)
-{
-    return name + "\t" + reg + "\t" + std::to_string(count) + "\r\n";
+std::string line(const std::string& name, const char* reg, long count) {
+  return name + "\t" + reg + "\t" + std::to_string(count) + "\r\n";
 }
 
 const std::string usage = "usage: crcfile [-r] [file [file...]]\r\n";
 
-std::string all_byte_values()
-{
-    std::string s;
-    for (int i = 0; i < 256; ++i)
-        s += static_cast<char>(i);
-    return s;
+std::string all_byte_values() {
+  std::string s;
+  for (int i = 0; i < 256; ++i)
+    s += static_cast<char>(i);
+  return s;
 }
 
 // A block of exactly 16384 bytes and its line, by the byte-at-a-time rule.
-std::string block_file()
-{
-    std::string s(16384, '\0');
-    std::uint32_t x = 12345;
-    for (char &c : s) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
-    }
-    return s;
+std::string block_file() {
+  std::string s(16384, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return s;
 }
 
-std::string block_line()
-{
-    std::string s = block_file();
-    std::int64_t count = 16384;
-    std::uint32_t reg = crcfile::checksum_block_plain(
-        0, reinterpret_cast<const unsigned char *>(s.data()), s.size(), false, &count);
-    std::ostringstream hex;
-    hex << std::hex << reg;
-    return line("block", hex.str().c_str(), count);
+std::string block_line() {
+  std::string s = block_file();
+  std::int64_t count = 16384;
+  std::uint32_t reg = crcfile::checksum_block_plain(
+      0, reinterpret_cast<const unsigned char*>(s.data()), s.size(), false, &count);
+  std::ostringstream hex;
+  hex << std::hex << reg;
+  return line("block", hex.str().c_str(), count);
 }
 
 struct cli_case {
-    const char *what;
-    std::map<std::string, std::string> files; // name -> contents; a name ending in / is a folder
-    strings args;
-    std::string input;
-    std::string out, err;
-    int status;
+  const char* what;
+  std::map<std::string, std::string> files;  // name -> contents; a name ending in / is a folder
+  strings args;
+  std::string input;
+  std::string out, err;
+  int status;
 };
 
 const std::map<std::string, std::string> common = {
-    {"abc", "abc"},          {"crlf", "abc\r\n"}, {"digits", "123456789"},
-    {"empty", ""},           {"bytes", all_byte_values()}, {"onlycr", "\r\r\r"},
-    {"sub/", ""},            {"block", block_file()},
+    {"abc", "abc"}, {"crlf", "abc\r\n"},          {"digits", "123456789"},
+    {"empty", ""},  {"bytes", all_byte_values()}, {"onlycr", "\r\r\r"},
+    {"sub/", ""},   {"block", block_file()},
 };
 
-std::vector<cli_case> cases()
-{
-    const std::string abc = line("abc", "14ada6d0", 3), digits = line("digits", "ee37352d", 9);
-    return {
-        {"worked values", {}, {"abc", "crlf", "digits", "bytes", "empty"}, "",
-         abc + line("crlf", "ede0403c", 5) + digits + line("bytes", "e75744f5", 256) + line("empty", "0", 0), "", 0},
-        {"worked values with -r", {}, {"-r", "crlf", "bytes", "onlycr", "abc"}, "",
-         line("crlf", "a12966c", 4) + line("bytes", "ef1646c5", 255) + line("onlycr", "0", 0) + abc, "", 0},
-        {"no arguments: standard input", {}, {}, "abc", line("/dev/stdin", "14ada6d0", 3), "", 0},
-        {"-r alone: standard input", {}, {"-r"}, "abc\r\n", line("/dev/stdin", "a12966c", 4), "", 0},
-        {"-- alone: standard input", {}, {"--"}, "abc\r\n", line("/dev/stdin", "ede0403c", 5), "", 0},
-        {"empty standard input", {}, {}, "", line("/dev/stdin", "0", 0), "", 0},
-        {"-? gives the usage line", {}, {"-?", "abc"}, "", "", usage, 0},
-        {"-? matching a file named -x is that file", {{"-x", "abc"}}, {"-?"}, "", "",
-         "invalid option -x\r\n" + usage, 1},
-        {"-- -? matching -x checksums it", {{"-x", "abc"}}, {"--", "-?"}, "", line("-x", "14ada6d0", 3), "", 0},
-        {"-rx acts as -r", {}, {"-rx", "crlf"}, "", line("crlf", "a12966c", 4), "", 0},
-        {"-?x acts as -?", {}, {"-?x"}, "", "", usage, 0},
-        {"a lone minus sign is invalid", {}, {"-", "abc"}, "", "", "invalid option -\r\n" + usage, 1},
-        {"an unknown option is invalid", {}, {"-x", "abc"}, "", "", "invalid option -x\r\n" + usage, 1},
-        {"-- -r checksums a file named -r", {{"-r", "abc"}}, {"--", "-r"}, "", line("-r", "14ada6d0", 3), "", 0},
-        {"-r -- checksums a file named --", {{"--", "abc\r\n"}}, {"-r", "--"}, "", line("--", "a12966c", 4), "", 0},
-        {"a second -r is a file name", {}, {"-r", "abc", "-r"}, "", abc, "crcfile: can't open -r\r\n", 1},
-        {"a list file whose first word is -r", {{"opts", "-r\r\ncrlf\r\n"}}, {"@opts"}, "",
-         line("crlf", "a12966c", 4), "", 0},
-        {"an empty list file: standard input", {{"none", " \r\n"}}, {"@none"}, "abc",
-         line("/dev/stdin", "14ada6d0", 3), "", 0},
-        {"a missing list file stays as it is", {}, {"@nolist"}, "", "", "crcfile: can't open @nolist\r\n", 1},
-        {"a list file whose read fails stays as it is", {}, {"@/proc/self/mem", "abc"}, "", line("abc", "14ada6d0", 3),
-         "crcfile: can't open @/proc/self/mem\r\n", 1},
-        {"a pattern matching nothing", {}, {"*.none"}, "", "", "crcfile: can't open *.none\r\n", 1},
-        {"three files, the second missing", {}, {"abc", "missing", "digits"}, "", abc + digits,
-         "crcfile: can't open missing\r\n", 1},
-        {"a read failure on the second of three", {}, {"abc", "/proc/self/mem", "digits"}, "", abc,
-         "Error -1 reading /proc/self/mem\r\n", 1},
-        {"a file of exactly 16384 bytes", {}, {"block"}, "", block_line(), "", 0},
-        {"a directory cannot be opened", {}, {"abc", "sub", "digits"}, "", abc + digits,
-         "crcfile: can't open sub\r\n", 1},
-        {"hidden files and folders are left out of a pattern",
-         {{"p/a1", "abc"}, {"p/b1", "123456789"}, {"p/.h1", "x"}, {"p/d1/", ""}, {"p/.hd/", ""}, {"p/.hd/g", "x"}},
-         {"p/*", "p/.*"}, "", line("p/a1", "14ada6d0", 3) + line("p/b1", "ee37352d", 9), "crcfile: can't open p/.*\r\n", 1},
-        {"a pattern keeps its folder part", {{"q/x.c", "abc"}, {"q/y.h", "x"}}, {"./q/*.c"}, "",
-         line("./q/x.c", "14ada6d0", 3), "", 0},
-        {"a UTF-8 name through a list file", {{"caf\xc3\xa9.txt", "abc"}, {"names", "caf\xc3\xa9.txt\r\n"}},
-         {"@names"}, "", line("caf\xc3\xa9.txt", "14ada6d0", 3), "", 0},
-        {"a UTF-8 name through a pattern", {{"r/\xc3\xa9t\xc3\xa9", "abc"}}, {"r/*t*"}, "",
-         line("r/\xc3\xa9t\xc3\xa9", "14ada6d0", 3), "", 0},
-    };
+std::vector<cli_case> cases() {
+  const std::string abc = line("abc", "14ada6d0", 3), digits = line("digits", "ee37352d", 9);
+  return {
+      {"worked values",
+       {},
+       {"abc", "crlf", "digits", "bytes", "empty"},
+       "",
+       abc + line("crlf", "ede0403c", 5) + digits + line("bytes", "e75744f5", 256) +
+           line("empty", "0", 0),
+       "",
+       0},
+      {"worked values with -r",
+       {},
+       {"-r", "crlf", "bytes", "onlycr", "abc"},
+       "",
+       line("crlf", "a12966c", 4) + line("bytes", "ef1646c5", 255) + line("onlycr", "0", 0) + abc,
+       "",
+       0},
+      {"no arguments: standard input", {}, {}, "abc", line("/dev/stdin", "14ada6d0", 3), "", 0},
+      {"-r alone: standard input", {}, {"-r"}, "abc\r\n", line("/dev/stdin", "a12966c", 4), "", 0},
+      {"-- alone: standard input", {}, {"--"}, "abc\r\n", line("/dev/stdin", "ede0403c", 5), "", 0},
+      {"empty standard input", {}, {}, "", line("/dev/stdin", "0", 0), "", 0},
+      {"-? gives the usage line", {}, {"-?", "abc"}, "", "", usage, 0},
+      {"-? matching a file named -x is that file",
+       {{"-x", "abc"}},
+       {"-?"},
+       "",
+       "",
+       "invalid option -x\r\n" + usage,
+       1},
+      {"-- -? matching -x checksums it",
+       {{"-x", "abc"}},
+       {"--", "-?"},
+       "",
+       line("-x", "14ada6d0", 3),
+       "",
+       0},
+      {"-rx acts as -r", {}, {"-rx", "crlf"}, "", line("crlf", "a12966c", 4), "", 0},
+      {"-?x acts as -?", {}, {"-?x"}, "", "", usage, 0},
+      {"a lone minus sign is invalid", {}, {"-", "abc"}, "", "", "invalid option -\r\n" + usage, 1},
+      {"an unknown option is invalid",
+       {},
+       {"-x", "abc"},
+       "",
+       "",
+       "invalid option -x\r\n" + usage,
+       1},
+      {"-- -r checksums a file named -r",
+       {{"-r", "abc"}},
+       {"--", "-r"},
+       "",
+       line("-r", "14ada6d0", 3),
+       "",
+       0},
+      {"-r -- checksums a file named --",
+       {{"--", "abc\r\n"}},
+       {"-r", "--"},
+       "",
+       line("--", "a12966c", 4),
+       "",
+       0},
+      {"a second -r is a file name",
+       {},
+       {"-r", "abc", "-r"},
+       "",
+       abc,
+       "crcfile: can't open -r\r\n",
+       1},
+      {"a list file whose first word is -r",
+       {{"opts", "-r\r\ncrlf\r\n"}},
+       {"@opts"},
+       "",
+       line("crlf", "a12966c", 4),
+       "",
+       0},
+      {"an empty list file: standard input",
+       {{"none", " \r\n"}},
+       {"@none"},
+       "abc",
+       line("/dev/stdin", "14ada6d0", 3),
+       "",
+       0},
+      {"a missing list file stays as it is",
+       {},
+       {"@nolist"},
+       "",
+       "",
+       "crcfile: can't open @nolist\r\n",
+       1},
+      {"a list file whose read fails stays as it is",
+       {},
+       {"@/proc/self/mem", "abc"},
+       "",
+       line("abc", "14ada6d0", 3),
+       "crcfile: can't open @/proc/self/mem\r\n",
+       1},
+      {"a pattern matching nothing", {}, {"*.none"}, "", "", "crcfile: can't open *.none\r\n", 1},
+      {"three files, the second missing",
+       {},
+       {"abc", "missing", "digits"},
+       "",
+       abc + digits,
+       "crcfile: can't open missing\r\n",
+       1},
+      {"a read failure on the second of three",
+       {},
+       {"abc", "/proc/self/mem", "digits"},
+       "",
+       abc,
+       "Error -1 reading /proc/self/mem\r\n",
+       1},
+      {"a file of exactly 16384 bytes", {}, {"block"}, "", block_line(), "", 0},
+      {"a directory cannot be opened",
+       {},
+       {"abc", "sub", "digits"},
+       "",
+       abc + digits,
+       "crcfile: can't open sub\r\n",
+       1},
+      {"hidden files and folders are left out of a pattern",
+       {{"p/a1", "abc"},
+        {"p/b1", "123456789"},
+        {"p/.h1", "x"},
+        {"p/d1/", ""},
+        {"p/.hd/", ""},
+        {"p/.hd/g", "x"}},
+       {"p/*", "p/.*"},
+       "",
+       line("p/a1", "14ada6d0", 3) + line("p/b1", "ee37352d", 9),
+       "crcfile: can't open p/.*\r\n",
+       1},
+      {"a pattern keeps its folder part",
+       {{"q/x.c", "abc"}, {"q/y.h", "x"}},
+       {"./q/*.c"},
+       "",
+       line("./q/x.c", "14ada6d0", 3),
+       "",
+       0},
+      {"a UTF-8 name through a list file",
+       {{"caf\xc3\xa9.txt", "abc"}, {"names", "caf\xc3\xa9.txt\r\n"}},
+       {"@names"},
+       "",
+       line("caf\xc3\xa9.txt", "14ada6d0", 3),
+       "",
+       0},
+      {"a UTF-8 name through a pattern",
+       {{"r/\xc3\xa9t\xc3\xa9", "abc"}},
+       {"r/*t*"},
+       "",
+       line("r/\xc3\xa9t\xc3\xa9", "14ada6d0", 3),
+       "",
+       0},
+  };
 }
 
-TEST(CrcfileCommandLine, Cases)
-{
-    for (const cli_case &c : cases()) {
-        SCOPED_TRACE(c.what);
-        scratch dir;
-        for (const auto &[name, contents] : common)
-            name.back() == '/' ? dir.folder(name) : dir.file(name, contents);
-        for (const auto &[name, contents] : c.files)
-            name.back() == '/' ? dir.folder(name) : dir.file(name, contents);
-        outcome r = dir.run(c.args, c.input);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, c.status);
-    }
-}
-
-TEST(CrcfileCommandLine, OutputLongerThanOneBuffer)
-{
+TEST(CrcfileCommandLine, Cases) {
+  for (const cli_case& c : cases()) {
+    SCOPED_TRACE(c.what);
     scratch dir;
-    dir.file("abc", "abc");
-    strings args(600, "abc");
-    std::string expected;
-    for (int i = 0; i < 600; ++i)
-        expected += line("abc", "14ada6d0", 3);
-    outcome r = dir.run(args);
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    for (const auto& [name, contents] : common)
+      name.back() == '/' ? dir.folder(name) : dir.file(name, contents);
+    for (const auto& [name, contents] : c.files)
+      name.back() == '/' ? dir.folder(name) : dir.file(name, contents);
+    outcome r = dir.run(c.args, c.input);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+TEST(CrcfileCommandLine, OutputLongerThanOneBuffer) {
+  scratch dir;
+  dir.file("abc", "abc");
+  strings args(600, "abc");
+  std::string expected;
+  for (int i = 0; i < 600; ++i)
+    expected += line("abc", "14ada6d0", 3);
+  outcome r = dir.run(args);
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 // Report lines that cannot be written are a failure, not a success.
-TEST(CrcfileCommandLine, UnwritableStandardOutput)
-{
-    const char *message = "crcfile: can't write standard output\r\n";
-    struct row {
-        const char *what;
-        out_to out;
-    };
-    for (row r : {row{"standard output full", out_to::dev_full}, row{"standard output closed", out_to::closed}}) {
-        SCOPED_TRACE(r.what);
-        scratch dir;
-        dir.file("abc", "abc");
-        outcome res = dir.run({"abc", "abc"}, "", r.out);
-        EXPECT_EQ(res.err, message);
-        EXPECT_EQ(res.status, 1);
-        // A missing file keeps its own message before the write failure.
-        res = dir.run({"abc", "missing"}, "", r.out);
-        EXPECT_EQ(res.err, std::string("crcfile: can't open missing\r\n") + message);
-        EXPECT_EQ(res.status, 1);
-        // More lines than one buffer holds: the run stops at the first failed write.
-        res = dir.run(strings(2000, "abc"), "", r.out);
-        EXPECT_EQ(res.err, message);
-        EXPECT_EQ(res.status, 1);
-    }
+TEST(CrcfileCommandLine, UnwritableStandardOutput) {
+  const char* message = "crcfile: can't write standard output\r\n";
+  struct row {
+    const char* what;
+    out_to out;
+  };
+  for (row r : {row{"standard output full", out_to::dev_full},
+                row{"standard output closed", out_to::closed}}) {
+    SCOPED_TRACE(r.what);
+    scratch dir;
+    dir.file("abc", "abc");
+    outcome res = dir.run({"abc", "abc"}, "", r.out);
+    EXPECT_EQ(res.err, message);
+    EXPECT_EQ(res.status, 1);
+    // A missing file keeps its own message before the write failure.
+    res = dir.run({"abc", "missing"}, "", r.out);
+    EXPECT_EQ(res.err, std::string("crcfile: can't open missing\r\n") + message);
+    EXPECT_EQ(res.status, 1);
+    // More lines than one buffer holds: the run stops at the first failed write.
+    res = dir.run(strings(2000, "abc"), "", r.out);
+    EXPECT_EQ(res.err, message);
+    EXPECT_EQ(res.status, 1);
+  }
 }
 
 // A list file of 100000 names, one in seven missing: a line for every file
 // that opens, a message for every one that does not, in order, status 1.
-TEST(CrcfileStress, ListFileOfManyNames)
-{
-    scratch dir;
-    const char *regs[] = {"14ada6d0", "ee37352d", "0"};
-    const char *contents[] = {"abc", "123456789", ""};
-    const long counts[] = {3, 9, 0};
-    const std::string names[] = {"f0", "f1", "f2"};
-    for (int k = 0; k < 3; ++k)
-        dir.file(names[k], contents[k]);
-    std::string list, out, err;
-    for (int i = 0; i < 100000; ++i) {
-        std::string name = names[i % 3];
-        if (i % 7 == 3)
-            name = std::to_string(i).insert(0, "gone");
-        list += name + (i % 2 ? "\r\n" : " ");
-        if (i % 7 == 3)
-            err += "crcfile: can't open " + name + "\r\n";
-        else
-            out += line(name, regs[i % 3], counts[i % 3]);
-    }
-    dir.file("names", list);
-    outcome r = dir.run({"@names"});
-    EXPECT_TRUE(r.out == out) << "stdout differs; " << r.out.size() << " bytes against " << out.size();
-    EXPECT_TRUE(r.err == err) << "stderr differs; " << r.err.size() << " bytes against " << err.size();
-    EXPECT_EQ(r.status, 1);
+TEST(CrcfileStress, ListFileOfManyNames) {
+  scratch dir;
+  const char* regs[] = {"14ada6d0", "ee37352d", "0"};
+  const char* contents[] = {"abc", "123456789", ""};
+  const long counts[] = {3, 9, 0};
+  const std::string names[] = {"f0", "f1", "f2"};
+  for (int k = 0; k < 3; ++k)
+    dir.file(names[k], contents[k]);
+  std::string list, out, err;
+  for (int i = 0; i < 100000; ++i) {
+    std::string name = names[i % 3];
+    if (i % 7 == 3)
+      name = std::to_string(i).insert(0, "gone");
+    list += name + (i % 2 ? "\r\n" : " ");
+    if (i % 7 == 3)
+      err += "crcfile: can't open " + name + "\r\n";
+    else
+      out += line(name, regs[i % 3], counts[i % 3]);
+  }
+  dir.file("names", list);
+  outcome r = dir.run({"@names"});
+  EXPECT_TRUE(r.out == out) << "stdout differs; " << r.out.size() << " bytes against "
+                            << out.size();
+  EXPECT_TRUE(r.err == err) << "stderr differs; " << r.err.size() << " bytes against "
+                            << err.size();
+  EXPECT_EQ(r.status, 1);
 }
 
 // A sparse file of 4 GiB of zeros and then abc: the count goes past 32 bits
 // exactly, and zeros leave a zero register as it is, so the checksum is abc's.
-TEST(CrcfileStress, SparseFileBeyondFourGiB)
-{
-    scratch dir;
-    const off_t zeros = off_t{1} << 32;
-    std::string path = (dir.work() / "sparse").string();
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, zeros), 0);
-    ASSERT_EQ(pwrite(fd, "abc", 3, zeros), 3);
-    close(fd);
-    outcome r = dir.run({"-r", "sparse"});
-    fs::remove(path);
-    EXPECT_EQ(r.out, line("sparse", "14ada6d0", 4294967299));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+TEST(CrcfileStress, SparseFileBeyondFourGiB) {
+  scratch dir;
+  const off_t zeros = off_t{1} << 32;
+  std::string path = (dir.work() / "sparse").string();
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, zeros), 0);
+  ASSERT_EQ(pwrite(fd, "abc", 3, zeros), 3);
+  close(fd);
+  outcome r = dir.run({"-r", "sparse"});
+  fs::remove(path);
+  EXPECT_EQ(r.out, line("sparse", "14ada6d0", 4294967299));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 // Blocks until the child, running crcfile, sleeps with the pipe it reads
 // (if any) empty.
-void wait_until_reading(pid_t pid, int pipe_write)
-{
-    std::string proc = "/proc/" + std::to_string(pid);
-    const fs::path binary = fs::canonical(CRCFILE_BINARY);
-    for (int tries = 0; tries < 2000; ++tries) {
-        int pending = 0;
-        if (pipe_write >= 0)
-            ioctl(pipe_write, FIONREAD, &pending);
-        std::error_code ec;
-        bool started = fs::read_symlink(proc + "/exe", ec) == binary;
-        std::string stat = read_all(proc + "/stat");
-        std::size_t paren = stat.rfind(')');
-        if (started && pending == 0 && paren != std::string::npos && paren + 2 < stat.size() &&
-            stat[paren + 2] == 'S')
-            return;
-        usleep(5000);
-    }
+void wait_until_reading(pid_t pid, int pipe_write) {
+  std::string proc = "/proc/" + std::to_string(pid);
+  const fs::path binary = fs::canonical(CRCFILE_BINARY);
+  for (int tries = 0; tries < 2000; ++tries) {
+    int pending = 0;
+    if (pipe_write >= 0)
+      ioctl(pipe_write, FIONREAD, &pending);
+    std::error_code ec;
+    bool started = fs::read_symlink(proc + "/exe", ec) == binary;
+    std::string stat = read_all(proc + "/stat");
+    std::size_t paren = stat.rfind(')');
+    if (started && pending == 0 && paren != std::string::npos && paren + 2 < stat.size() &&
+        stat[paren + 2] == 'S')
+      return;
+    usleep(5000);
+  }
 }
 
 // Ctrl-C while a slow pipe is read: status 2, no line for that input, the
 // lines before it kept.
-TEST(CrcfileCommandLine, InterruptWhileReadingASlowPipe)
-{
-    scratch dir;
-    dir.file("abc", "abc");
-    dir.file("digits", "123456789");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = dir.start({"abc", "/dev/stdin", "digits"}, fds[0]);
-    close(fds[0]);
-    ASSERT_EQ(write(fds[1], "partial", 7), 7);
-    wait_until_reading(pid, fds[1]);
-    usleep(20000);
-    kill(pid, SIGINT);
-    outcome r = dir.finish(pid);
-    close(fds[1]);
-    EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 2);
+TEST(CrcfileCommandLine, InterruptWhileReadingASlowPipe) {
+  scratch dir;
+  dir.file("abc", "abc");
+  dir.file("digits", "123456789");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = dir.start({"abc", "/dev/stdin", "digits"}, fds[0]);
+  close(fds[0]);
+  ASSERT_EQ(write(fds[1], "partial", 7), 7);
+  wait_until_reading(pid, fds[1]);
+  usleep(20000);
+  kill(pid, SIGINT);
+  outcome r = dir.finish(pid);
+  close(fds[1]);
+  EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 2);
 }
 
 // What arrives on fd within the time given (milliseconds), up to its end.
-std::string take(int fd, int wait_ms)
-{
-    std::string got;
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, wait_ms) > 0) {
-        char buf[4096];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0)
-            break;
-        got.append(buf, static_cast<std::size_t>(n));
-        wait_ms = 100;
-    }
-    return got;
+std::string take(int fd, int wait_ms) {
+  std::string got;
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, wait_ms) > 0) {
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0)
+      break;
+    got.append(buf, static_cast<std::size_t>(n));
+    wait_ms = 100;
+  }
+  return got;
 }
 
 // Standard output to a terminal is written at once; to a pipe it is held
 // until the end. Each run reports abc, then waits on standard input.
-TEST(CrcfileCommandLine, TerminalOutputAtOncePipeOutputAtTheEnd)
-{
-    const std::string abc = line("abc", "14ada6d0", 3), input = line("/dev/stdin", "0", 0);
-    scratch dir;
-    dir.file("abc", "abc");
+TEST(CrcfileCommandLine, TerminalOutputAtOncePipeOutputAtTheEnd) {
+  const std::string abc = line("abc", "14ada6d0", 3), input = line("/dev/stdin", "0", 0);
+  scratch dir;
+  dir.file("abc", "abc");
 
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    termios raw{};
-    tcgetattr(terminal, &raw);
-    cfmakeraw(&raw); // the bytes as written, no line-end translation
-    tcsetattr(terminal, TCSANOW, &raw);
-    int in[2];
-    ASSERT_EQ(pipe(in), 0);
-    pid_t pid = dir.start({"abc", "/dev/stdin"}, in[0], out_to::handle, terminal);
-    close(in[0]);
-    close(terminal);
-    EXPECT_EQ(take(master, 10000), abc); // while crcfile still waits
-    close(in[1]);
-    EXPECT_EQ(take(master, 10000), input);
-    EXPECT_EQ(dir.finish(pid).status, 0);
-    close(master);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios raw{};
+  tcgetattr(terminal, &raw);
+  cfmakeraw(&raw);  // the bytes as written, no line-end translation
+  tcsetattr(terminal, TCSANOW, &raw);
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  pid_t pid = dir.start({"abc", "/dev/stdin"}, in[0], out_to::handle, terminal);
+  close(in[0]);
+  close(terminal);
+  EXPECT_EQ(take(master, 10000), abc);  // while crcfile still waits
+  close(in[1]);
+  EXPECT_EQ(take(master, 10000), input);
+  EXPECT_EQ(dir.finish(pid).status, 0);
+  close(master);
 
-    int out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    pid = dir.start({"abc", "/dev/stdin"}, in[0], out_to::handle, out[1]);
-    close(in[0]);
-    close(out[1]);
-    EXPECT_EQ(take(out[0], 300), "");
-    close(in[1]);
-    EXPECT_EQ(take(out[0], 10000), abc + input);
-    EXPECT_EQ(dir.finish(pid).status, 0);
-    close(out[0]);
+  int out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid = dir.start({"abc", "/dev/stdin"}, in[0], out_to::handle, out[1]);
+  close(in[0]);
+  close(out[1]);
+  EXPECT_EQ(take(out[0], 300), "");
+  close(in[1]);
+  EXPECT_EQ(take(out[0], 10000), abc + input);
+  EXPECT_EQ(dir.finish(pid).status, 0);
+  close(out[0]);
 }
 
 // Ctrl-C while the open of a named pipe waits for a writer ends the run too.
-TEST(CrcfileCommandLine, InterruptWhileOpeningANamedPipe)
-{
-    scratch dir;
-    dir.file("abc", "abc");
-    ASSERT_EQ(mkfifo((dir.work() / "fifo").c_str(), 0644), 0);
-    pid_t pid = dir.start({"abc", "fifo"});
-    wait_until_reading(pid, -1);
-    usleep(20000);
-    kill(pid, SIGINT);
-    outcome r = dir.finish(pid);
-    EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 2);
+TEST(CrcfileCommandLine, InterruptWhileOpeningANamedPipe) {
+  scratch dir;
+  dir.file("abc", "abc");
+  ASSERT_EQ(mkfifo((dir.work() / "fifo").c_str(), 0644), 0);
+  pid_t pid = dir.start({"abc", "fifo"});
+  wait_until_reading(pid, -1);
+  usleep(20000);
+  kill(pid, SIGINT);
+  outcome r = dir.finish(pid);
+  EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 2);
 }
 
-} // namespace
+}  // namespace

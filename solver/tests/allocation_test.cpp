@@ -21,20 +21,17 @@ void* __libc_realloc(void* pointer, std::size_t size);
 
 static long allocations = 0;
 
-void* malloc(std::size_t size)
-{
+void* malloc(std::size_t size) {
   ++allocations;
   return __libc_malloc(size);
 }
 
-void* calloc(std::size_t count, std::size_t size)
-{
+void* calloc(std::size_t count, std::size_t size) {
   ++allocations;
   return __libc_calloc(count, size);
 }
 
-void* realloc(void* pointer, std::size_t size)
-{
+void* realloc(void* pointer, std::size_t size) {
   ++allocations;
   return __libc_realloc(pointer, size);
 }
@@ -42,8 +39,7 @@ void* realloc(void* pointer, std::size_t size)
 
 namespace {
 
-TEST(Allocation, TheSolveTakesNoMemory)
-{
+TEST(Allocation, TheSolveTakesNoMemory) {
   using namespace program;
   solver_test::ScratchFolder folder;
   solver_test::ProgramArrays arrays;

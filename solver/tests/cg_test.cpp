@@ -18,9 +18,8 @@ using solver_test::crlf_lines;
 
 // A system of the model problem's kind on its own arrays.
 class CgSolve : public ::testing::Test {
-protected:
-  void make_problem(std::int32_t grid)
-  {
+ protected:
+  void make_problem(std::int32_t grid) {
     nx = grid;
     random_state = 1;
     set_coefficients(nx, A.data());
@@ -30,10 +29,10 @@ protected:
     b[nx / 4] = 1.0;
   }
 
-  std::int32_t solve(std::int32_t imax, double eps, double delta)
-  {
+  std::int32_t solve(std::int32_t imax, double eps, double delta) {
     ::testing::internal::CaptureStdout();
-    std::int32_t k = cg_solve(nx, A.data(), x.data(), b.data(), r.data(), v.data(), z.data(), imax, eps, delta);
+    std::int32_t k =
+        cg_solve(nx, A.data(), x.data(), b.data(), r.data(), v.data(), z.data(), imax, eps, delta);
     std::fflush(stdout);
     printed = ::testing::internal::GetCapturedStdout();
     return k;
@@ -46,8 +45,7 @@ protected:
   std::string printed;
 };
 
-TEST_F(CgSolve, ConvergesToTheDirectSolution)
-{
+TEST_F(CgSolve, ConvergesToTheDirectSolution) {
   make_problem(64);
   std::int32_t k = solve(1000, 1e-20, 1e-30);
   EXPECT_LT(k, 1000);
@@ -57,27 +55,25 @@ TEST_F(CgSolve, ConvergesToTheDirectSolution)
     ASSERT_EQ(lines[i].rfind("k=" + std::to_string(i + 1) + " , <r,r> = ", 0), 0u) << lines[i];
   std::vector<long double> y = solver_test::direct_solve(nx, A.data(), b.data());
   for (std::int32_t i = 1; i < nx; ++i)
-    ASSERT_NEAR(x[i], static_cast<double>(y[i]), 1e-9 * std::fabs(static_cast<double>(y[nx / 4]))) << i;
+    ASSERT_NEAR(x[i], static_cast<double>(y[i]), 1e-9 * std::fabs(static_cast<double>(y[nx / 4])))
+        << i;
 }
 
-TEST_F(CgSolve, LimitOfOneOrLessRunsNoIteration)
-{
+TEST_F(CgSolve, LimitOfOneOrLessRunsNoIteration) {
   make_problem(64);
   EXPECT_EQ(solve(1, 1e-8, 1e-8), 1);
   EXPECT_EQ(solve(0, 1e-8, 1e-8), 1);
   EXPECT_EQ(printed, "");
 }
 
-TEST_F(CgSolve, ZeroResidualStopsAtTheFirstDirectionTest)
-{
+TEST_F(CgSolve, ZeroResidualStopsAtTheFirstDirectionTest) {
   make_problem(64);
   std::fill(b.begin(), b.end(), 0.0);
   EXPECT_EQ(solve(64, 1e-8, 1e-8), 1);
   EXPECT_EQ(printed, "k=1 , <r,r> = 0\r\n");
 }
 
-TEST_F(CgSolve, ResidualEqualToEpsDoesNotStop)
-{
+TEST_F(CgSolve, ResidualEqualToEpsDoesNotStop) {
   make_problem(64);
   ASSERT_EQ(solve(2, 0.0, 0.0), 2);
   double rho = dot_product(nx, r.data(), r.data());
@@ -89,8 +85,7 @@ TEST_F(CgSolve, ResidualEqualToEpsDoesNotStop)
   EXPECT_EQ(crlf_lines(printed).size(), 1u);
 }
 
-TEST_F(CgSolve, FixedGridMatchesTheGeneralSolverLineForLine)
-{
+TEST_F(CgSolve, FixedGridMatchesTheGeneralSolverLineForLine) {
   make_problem(FIXED_NX);
   std::int32_t k = solve(40, 1e-8, 1e-8);
   std::string general = printed;
@@ -98,15 +93,15 @@ TEST_F(CgSolve, FixedGridMatchesTheGeneralSolverLineForLine)
 
   make_problem(FIXED_NX);
   ::testing::internal::CaptureStdout();
-  std::int32_t k_fixed = cg_solve_fixed(A.data(), x.data(), b.data(), r.data(), v.data(), z.data(), 40, 1e-8, 1e-8);
+  std::int32_t k_fixed =
+      cg_solve_fixed(A.data(), x.data(), b.data(), r.data(), v.data(), z.data(), 40, 1e-8, 1e-8);
   std::fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), general);
   EXPECT_EQ(k_fixed, k);
   EXPECT_EQ(x, x_general);
 }
 
-TEST_F(CgSolve, DiagonalPreconditionerOnTheModelMatrix)
-{
+TEST_F(CgSolve, DiagonalPreconditionerOnTheModelMatrix) {
   make_problem(64);
   std::vector<double> ones(COL_DIM, 1.0), product(COL_DIM, 0.0), out(COL_DIM, 8.0);
   matvec(nx, A.data(), ones.data(), product.data());

@@ -30,8 +30,8 @@ struct RunResult {
 
 // Runs main with the given arguments in the current folder; standard output
 // goes to stdout_path (a file the test reads back unless it is a device).
-RunResult run_main(const std::vector<std::string>& args = {}, const char* stdout_path = "stdout.txt")
-{
+RunResult run_main(const std::vector<std::string>& args = {},
+                   const char* stdout_path = "stdout.txt") {
   pid_t pid = ::fork();
   if (pid == 0) {
     int out = ::open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -60,8 +60,7 @@ RunResult run_main(const std::vector<std::string>& args = {}, const char* stdout
 // Three-digit exponents wherever a number is in exponent form.
 const std::regex number(R"(-?(\d+(\.\d+)?(e[-+]\d{3})?|nan|inf))");
 
-TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters)
-{
+TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters) {
   solver_test::ScratchFolder folder;
   RunResult run = run_main();
   EXPECT_EQ(run.status, 0);
@@ -72,7 +71,8 @@ TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters)
   std::size_t iterations = lines.size() - 3;
   const std::regex iteration(R"(k=(\d+) , <r_hat,r> = (\S+), <r,r> = (\S+))");
   // The last line closes the iteration: converged, or a direction too short.
-  const std::regex closing(R"((?:go k=(\d+) , <r_hat,r> = (\S+) , <r,r> = (\S+) )|(?:k=(\d+) , <r_hat,r> = (\S+)))");
+  const std::regex closing(
+      R"((?:go k=(\d+) , <r_hat,r> = (\S+) , <r,r> = (\S+) )|(?:k=(\d+) , <r_hat,r> = (\S+)))");
   for (std::size_t i = 0; i < iterations; ++i) {
     SCOPED_TRACE(lines[i]);
     std::smatch m;
@@ -87,13 +87,13 @@ TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters)
   }
   EXPECT_LT(iterations, 256u);
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(lines[iterations], m, std::regex(R"(errinf = (\S+) , errL1 = (\S+) , errL2 = (\S+))")));
+  ASSERT_TRUE(std::regex_match(lines[iterations], m,
+                               std::regex(R"(errinf = (\S+) , errL1 = (\S+) , errL2 = (\S+))")));
   EXPECT_EQ(lines[iterations + 1], "nx = 256 , dx = 0.00390625 ");
   EXPECT_EQ(lines[iterations + 2], "eps = 1e-008, delta = 1e-008 , imax = 256");
 }
 
-TEST(MainRun, WritesTheCoefficientsTheSolutionAndItsError)
-{
+TEST(MainRun, WritesTheCoefficientsTheSolutionAndItsError) {
   solver_test::ScratchFolder folder;
   ASSERT_EQ(run_main().status, 0);
   std::vector<std::string> coefficients = crlf_lines(read_file("fort.43"));
@@ -123,12 +123,13 @@ TEST(MainRun, WritesTheCoefficientsTheSolutionAndItsError)
     largest = std::max(largest, std::fabs(y[i]));
   for (int i = 1; i < 256; ++i) {
     ASSERT_TRUE(std::regex_match(solution[i], number)) << solution[i];
-    ASSERT_NEAR(std::stod(solution[i]), static_cast<double>(y[i]), 2e-5 * static_cast<double>(largest)) << i;
+    ASSERT_NEAR(std::stod(solution[i]), static_cast<double>(y[i]),
+                2e-5 * static_cast<double>(largest))
+        << i;
   }
 }
 
-TEST(MainRun, GivesTheSameBytesEveryRunWhateverTheArguments)
-{
+TEST(MainRun, GivesTheSameBytesEveryRunWhateverTheArguments) {
   solver_test::ScratchFolder folder;
   RunResult first = run_main();
   std::string files = read_file("fort.41") + read_file("fort.42") + read_file("fort.43");
@@ -143,15 +144,14 @@ TEST(MainRun, GivesTheSameBytesEveryRunWhateverTheArguments)
 
 struct FailureCase {
   const char* name;
-  const char* blocked;        // a folder standing where this file must go
-  const char* expression;     // the check the message quotes
+  const char* blocked;     // a folder standing where this file must go
+  const char* expression;  // the check the message quotes
   const char* source;
   std::vector<const char*> created;
   std::vector<const char*> absent;
 };
 
-TEST(MainRun, FileThatCannotBeCreatedEndsWithTheAssertion)
-{
+TEST(MainRun, FileThatCannotBeCreatedEndsWithTheAssertion) {
   const FailureCase cases[] = {
       {"fort.41", "fort.41", "fout1", "main.cpp", {}, {"fort.42", "fort.43"}},
       {"fort.42", "fort.42", "fout2", "main.cpp", {"fort.41"}, {"fort.43"}},
@@ -164,8 +164,9 @@ TEST(MainRun, FileThatCannotBeCreatedEndsWithTheAssertion)
     RunResult run = run_main();
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(std::regex_match(run.err, std::regex(std::string("Assertion failed: ") + c.expression + ", file "
-                                                     + c.source + ", line \\d+\n")))
+    EXPECT_TRUE(
+        std::regex_match(run.err, std::regex(std::string("Assertion failed: ") + c.expression +
+                                             ", file " + c.source + ", line \\d+\n")))
         << run.err;
     for (const char* name : c.created) {
       EXPECT_TRUE(fs::is_regular_file(name)) << name;
@@ -176,15 +177,16 @@ TEST(MainRun, FileThatCannotBeCreatedEndsWithTheAssertion)
   }
 }
 
-TEST(MainRun, OutputThatCannotBeWrittenIsNotASuccess)
-{
+TEST(MainRun, OutputThatCannotBeWrittenIsNotASuccess) {
   {
     SCOPED_TRACE("fort.41 on a full device");
     solver_test::ScratchFolder folder;
     fs::create_symlink("/dev/full", "fort.41");
     RunResult run = run_main();
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(std::regex_match(run.err, std::regex(R"(Assertion failed: closed_cleanly\(fout1\), file main.cpp, line \d+\n)")))
+    EXPECT_TRUE(std::regex_match(
+        run.err,
+        std::regex(R"(Assertion failed: closed_cleanly\(fout1\), file main.cpp, line \d+\n)")))
         << run.err;
   }
   {
@@ -193,7 +195,9 @@ TEST(MainRun, OutputThatCannotBeWrittenIsNotASuccess)
     fs::create_symlink("/dev/full", "fort.43");
     RunResult run = run_main();
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(std::regex_match(run.err, std::regex(R"(Assertion failed: closed_cleanly\(fout\), file testcase_1.cpp, line \d+\n)")))
+    EXPECT_TRUE(std::regex_match(
+        run.err,
+        std::regex(R"(Assertion failed: closed_cleanly\(fout\), file testcase_1.cpp, line \d+\n)")))
         << run.err;
   }
   {
@@ -201,7 +205,9 @@ TEST(MainRun, OutputThatCannotBeWrittenIsNotASuccess)
     solver_test::ScratchFolder folder;
     RunResult run = run_main({}, "/dev/full");
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(std::regex_match(run.err, std::regex(R"(Assertion failed: flushed_cleanly\(stdout\), file main.cpp, line \d+\n)")))
+    EXPECT_TRUE(std::regex_match(
+        run.err,
+        std::regex(R"(Assertion failed: flushed_cleanly\(stdout\), file main.cpp, line \d+\n)")))
         << run.err;
   }
 }

@@ -21,12 +21,11 @@ using solver_test::crlf_lines;
 
 // The run's problem on the program-wide arrays: A x = e_64 from x = 0.
 class PcgSolve : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { solver_test::set_up_run_problem(nx); }
 
   // Solves and keeps what it printed.
-  std::int32_t solve(std::int32_t imax, double eps, double delta)
-  {
+  std::int32_t solve(std::int32_t imax, double eps, double delta) {
     using namespace program;
     ::testing::internal::CaptureStdout();
     std::int32_t k = pcg_solve(nx, A, x, b, r, r_hat, v, z, imax, eps, delta);
@@ -41,8 +40,7 @@ protected:
   std::string printed;
 };
 
-TEST_F(PcgSolve, ConvergesToTheDirectSolution)
-{
+TEST_F(PcgSolve, ConvergesToTheDirectSolution) {
   std::int32_t k = solve(nx, 1e-8, 1e-8);
   std::vector<std::string> lines = crlf_lines(printed);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(k));
@@ -54,7 +52,8 @@ TEST_F(PcgSolve, ConvergesToTheDirectSolution)
   }
   // The run's problem ends at the direction test (v = M^-1 r carries the
   // factor dx^2 and falls below delta first); a convergence stop is as good.
-  EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"((go )?k=\d+ , <r_hat,r> = \S+( , <r,r> = \S+ )?)")))
+  EXPECT_TRUE(std::regex_match(lines.back(),
+                               std::regex(R"((go )?k=\d+ , <r_hat,r> = \S+( , <r,r> = \S+ )?)")))
       << lines.back();
 
   std::vector<long double> y = solver_test::direct_solve(nx, program::A, program::b);
@@ -69,8 +68,7 @@ TEST_F(PcgSolve, ConvergesToTheDirectSolution)
   EXPECT_EQ(program::x[nx], 0.0);
 }
 
-TEST_F(PcgSolve, LimitOfOneOrLessRunsNoIteration)
-{
+TEST_F(PcgSolve, LimitOfOneOrLessRunsNoIteration) {
   for (std::int32_t imax : {1, 0, -5}) {
     SCOPED_TRACE(imax);
     EXPECT_EQ(solve(imax, 1e-8, 1e-8), 1);
@@ -80,8 +78,7 @@ TEST_F(PcgSolve, LimitOfOneOrLessRunsNoIteration)
   }
 }
 
-TEST_F(PcgSolve, ExactInitialGuessStopsAtTheFirstDirectionTest)
-{
+TEST_F(PcgSolve, ExactInitialGuessStopsAtTheFirstDirectionTest) {
   for (std::int32_t i = 1; i < nx; ++i)
     program::x[i] = std::sin(0.1 * i);
   matvec(nx, program::A, program::x, program::b);
@@ -89,8 +86,7 @@ TEST_F(PcgSolve, ExactInitialGuessStopsAtTheFirstDirectionTest)
   EXPECT_EQ(printed, "k=1 , <r_hat,r> = 0\r\n");
 }
 
-TEST_F(PcgSolve, DirectionNormEqualToDeltaDoesNotStop)
-{
+TEST_F(PcgSolve, DirectionNormEqualToDeltaDoesNotStop) {
   // The first direction is M^-1 (b - A x) = M^-1 b for x = 0.
   std::vector<double> v(COL_DIM, 0.0);
   for (std::int32_t i = 1; i < nx; ++i)
@@ -108,8 +104,7 @@ TEST_F(PcgSolve, DirectionNormEqualToDeltaDoesNotStop)
   EXPECT_EQ(printed.find("<r,r>"), std::string::npos);
 }
 
-TEST_F(PcgSolve, ToleranceEqualToEitherQuantityDoesNotStop)
-{
+TEST_F(PcgSolve, ToleranceEqualToEitherQuantityDoesNotStop) {
   // One update, then the quantities of the convergence test as it saw them.
   ASSERT_EQ(solve(2, 0.0, 0.0), 2);
   double rho = std::fabs(dot_product(nx, program::r_hat, program::r));
@@ -124,8 +119,7 @@ TEST_F(PcgSolve, ToleranceEqualToEitherQuantityDoesNotStop)
   EXPECT_EQ(printed.rfind("go k=1 , ", 0), 0u);
 }
 
-TEST_F(PcgSolve, NotANumberEndsAtTheDirectionTest)
-{
+TEST_F(PcgSolve, NotANumberEndsAtTheDirectionTest) {
   program::b[100] = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(solve(nx, 1e-8, 1e-8), 1);
   EXPECT_EQ(printed, "k=1 , <r_hat,r> = nan\r\n");

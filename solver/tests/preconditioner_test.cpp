@@ -12,12 +12,11 @@
 namespace {
 
 class Preconditioner : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { init_preconditioner(nx, dx, program::sx, program::wx); }
 
   // w[i] = sin(j i pi / nx) on the interior, zero on the boundary.
-  std::vector<double> eigenvector(std::int32_t j) const
-  {
+  std::vector<double> eigenvector(std::int32_t j) const {
     std::vector<double> w(COL_DIM, 0.0);
     for (std::int32_t i = 1; i < nx; ++i)
       w[i] = std::sin(j * i * M_PI / nx);
@@ -29,8 +28,7 @@ protected:
   solver_test::ProgramArrays arrays;
 };
 
-TEST_F(Preconditioner, EigenvaluesOfTheSecondDifference)
-{
+TEST_F(Preconditioner, EigenvaluesOfTheSecondDifference) {
   const double* sx = program::sx;
   EXPECT_NEAR(sx[1], -9.8694805, 1e-6);
   EXPECT_NEAR(sx[2], -39.476436, 1e-5);
@@ -43,8 +41,7 @@ TEST_F(Preconditioner, EigenvaluesOfTheSecondDifference)
     ASSERT_LT(sx[i], sx[i - 1]) << "eigenvalues fall strictly, " << i;
 }
 
-TEST_F(Preconditioner, SineTransformIsItsOwnInverse)
-{
+TEST_F(Preconditioner, SineTransformIsItsOwnInverse) {
   std::vector<double> w(COL_DIM, 0.0);
   for (std::int32_t i = 0; i <= nx; ++i)
     w[i] = std::cos(0.37 * i * i) + 0.25;
@@ -57,8 +54,7 @@ TEST_F(Preconditioner, SineTransformIsItsOwnInverse)
     ASSERT_NEAR(w[i], original[i], 1e-13) << "entry " << i;
 }
 
-TEST_F(Preconditioner, DividesEachEigenvectorByItsEigenvalue)
-{
+TEST_F(Preconditioner, DividesEachEigenvectorByItsEigenvalue) {
   for (std::int32_t j : {1, 2, 77, 128, 255}) {
     SCOPED_TRACE(j);
     std::vector<double> w = eigenvector(j);
@@ -71,8 +67,7 @@ TEST_F(Preconditioner, DividesEachEigenvectorByItsEigenvalue)
   }
 }
 
-TEST_F(Preconditioner, InvertsTheSecondDifference)
-{
+TEST_F(Preconditioner, InvertsTheSecondDifference) {
   std::vector<double> w(COL_DIM, 0.0);
   for (std::int32_t i = 1; i < nx; ++i)
     w[i] = std::sin(0.05 * i) * std::exp(-0.01 * i) + (i % 9) * 0.01;
@@ -86,8 +81,7 @@ TEST_F(Preconditioner, InvertsTheSecondDifference)
   EXPECT_EQ(Lw[nx], 0.0);
 }
 
-TEST(PreconditionerSmallestGrid, DividesTheSingleInteriorEntry)
-{
+TEST(PreconditionerSmallestGrid, DividesTheSingleInteriorEntry) {
   solver_test::ProgramArrays arrays;
   init_preconditioner(2, 0.5, program::sx, program::wx);
   std::vector<double> w = {5.0, 3.0, 7.0};

@@ -15,11 +15,10 @@ using solver_test::crlf_lines;
 using solver_test::read_file;
 
 class Report : public ::testing::Test {
-protected:
+ protected:
   // Runs write_results and returns the printed line; the files stay in the
   // scratch folder.
-  std::string report()
-  {
+  std::string report() {
     std::FILE* fout1 = std::fopen("fort.41", "w+");
     std::FILE* fout2 = std::fopen("fort.42", "w+");
     ::testing::internal::CaptureStdout();
@@ -37,8 +36,7 @@ protected:
   solver_test::ProgramArrays arrays;
 };
 
-TEST_F(Report, ExactSolutionGivesZeroNorms)
-{
+TEST_F(Report, ExactSolutionGivesZeroNorms) {
   for (std::int32_t i = 0; i <= nx; ++i)
     program::x[i] = program::u[i] = 0.5 * i;
   EXPECT_EQ(report(), "errinf = 0 , errL1 = 0 , errL2 = 0\r\n");
@@ -53,8 +51,7 @@ TEST_F(Report, ExactSolutionGivesZeroNorms)
     ASSERT_EQ(line, "0");
 }
 
-TEST_F(Report, SingleDeviationWeighsTheSameAnywhere)
-{
+TEST_F(Report, SingleDeviationWeighsTheSameAnywhere) {
   // errinf = |d|, errL1 = |d| dx, errL2 = |d| sqrt(dx), boundary or not.
   for (std::int32_t where : {0, 5, nx}) {
     SCOPED_TRACE(where);
@@ -67,8 +64,7 @@ TEST_F(Report, SingleDeviationWeighsTheSameAnywhere)
   }
 }
 
-TEST_F(Report, NotANumberLeavesTheMaximumAndSpoilsTheSums)
-{
+TEST_F(Report, NotANumberLeavesTheMaximumAndSpoilsTheSums) {
   for (std::int32_t i = 0; i <= nx; ++i)
     program::u[i] = 0.0;
   program::x[2] = 3.0;

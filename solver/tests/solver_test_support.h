@@ -20,16 +20,14 @@ namespace solver_test {
 
 // A fresh folder that the test runs in, removed afterwards.
 class ScratchFolder {
-public:
-  ScratchFolder()
-  {
+ public:
+  ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "solver-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
-  ~ScratchFolder()
-  {
+  ~ScratchFolder() {
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(path_);
   }
@@ -38,20 +36,18 @@ public:
 
   const std::filesystem::path& path() const { return path_; }
 
-private:
+ private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
 
-inline std::string read_file(const std::filesystem::path& path)
-{
+inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Splits text at CR LF; fails the test on a bare LF.
-inline std::vector<std::string> crlf_lines(const std::string& text)
-{
+inline std::vector<std::string> crlf_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -74,9 +70,8 @@ inline std::vector<std::string> crlf_lines(const std::string& text)
 // The thirteen program-wide arrays, zero-filled at capacity COL_DIM, for as
 // long as the fixture lives.
 class ProgramArrays {
-public:
-  ProgramArrays()
-  {
+ public:
+  ProgramArrays() {
     using namespace program;
     vectors_.reserve(12);
     A = rows_.data();
@@ -88,7 +83,7 @@ public:
     wx = vectors_.back().data();
   }
 
-private:
+ private:
   std::vector<tridiag_row> rows_ = std::vector<tridiag_row>(COL_DIM, tridiag_row{0.0, 0.0, 0.0});
   std::vector<std::vector<double>> vectors_;
 };
@@ -96,8 +91,7 @@ private:
 // The run's problem on the program-wide arrays, set up as the driver sets it
 // up: the preconditioner, the coefficients (fort.43 in the current folder),
 // A x = e_{nx/4} from x = 0.
-inline void set_up_run_problem(std::int32_t nx)
-{
+inline void set_up_run_problem(std::int32_t nx) {
   using namespace program;
   const double dx = 1.0 / nx;
   random_state = 1;
@@ -110,8 +104,8 @@ inline void set_up_run_problem(std::int32_t nx)
 
 // Solves A y = rhs on entries 1..nx-1 with zero boundary values by
 // elimination in long double: the reference the iterations are held to.
-inline std::vector<long double> direct_solve(std::int32_t nx, const tridiag_row* A, const double* rhs)
-{
+inline std::vector<long double> direct_solve(std::int32_t nx, const tridiag_row* A,
+                                             const double* rhs) {
   std::vector<long double> c(nx + 1), d(nx + 1), y(nx + 1, 0.0L);
   for (std::int32_t i = 1; i < nx; ++i) {
     long double lower = i > 1 ? A[i].lower : 0.0L;

@@ -12,8 +12,7 @@ namespace {
 using solver_test::crlf_lines;
 using solver_test::read_file;
 
-TEST(DrawRandom, StartsFromStateOne)
-{
+TEST(DrawRandom, StartsFromStateOne) {
   random_state = 1;
   EXPECT_EQ(draw_random(), 41);
   EXPECT_EQ(draw_random(), 18467);
@@ -26,9 +25,8 @@ TEST(DrawRandom, StartsFromStateOne)
 }
 
 class ModelProblem : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     random_state = 1;
     set_coefficients(nx, A.data());
   }
@@ -37,14 +35,14 @@ protected:
   std::vector<tridiag_row> A = std::vector<tridiag_row>(COL_DIM, tridiag_row{-7.0, -7.0, -7.0});
 };
 
-TEST_F(ModelProblem, RecordsTheDrawnCoefficientsInFort43)
-{
+TEST_F(ModelProblem, RecordsTheDrawnCoefficientsInFort43) {
   std::string text = read_file("fort.43");
   std::vector<std::string> lines = crlf_lines(text);
   ASSERT_EQ(lines.size(), 257u);
   EXPECT_EQ(lines.front(), "1.0");
   EXPECT_EQ(lines.back(), "0");
-  const std::vector<std::string> first_ten = {"42", "68", "35", "1", "70", "25", "79", "59", "63", "65"};
+  const std::vector<std::string> first_ten = {"42", "68", "35", "1",  "70",
+                                              "25", "79", "59", "63", "65"};
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 11), first_ten);
   for (std::size_t line = 1; line < 256; ++line) {
     int c = std::stoi(lines[line]);
@@ -59,8 +57,7 @@ TEST_F(ModelProblem, RecordsTheDrawnCoefficientsInFort43)
   EXPECT_EQ(read_file("fort.43"), text);
 }
 
-TEST_F(ModelProblem, FillsTheRowsWithNeighbouringCoefficients)
-{
+TEST_F(ModelProblem, FillsTheRowsWithNeighbouringCoefficients) {
   EXPECT_EQ(A[0].diag, 0.0);
   EXPECT_EQ(A[0].lower, 0.0);
   EXPECT_EQ(A[0].upper, 1.0);
@@ -87,8 +84,7 @@ TEST_F(ModelProblem, FillsTheRowsWithNeighbouringCoefficients)
   EXPECT_EQ(A[nx].upper, -7.0);
 }
 
-TEST(ModelProblemVectors, PointSourceAndZeroBoundaryValues)
-{
+TEST(ModelProblemVectors, PointSourceAndZeroBoundaryValues) {
   const std::int32_t nx = 256;
   const double dx = 1.0 / nx;
   std::vector<double> u(COL_DIM, 3.0), f(COL_DIM, 3.0), x(COL_DIM, 3.0), b(COL_DIM, 3.0);
@@ -109,8 +105,7 @@ TEST(ModelProblemVectors, PointSourceAndZeroBoundaryValues)
   EXPECT_EQ(b[nx], 3.0);
 }
 
-TEST(ModelProblemVectors, BoundaryValuesMoveToTheRightHandSide)
-{
+TEST(ModelProblemVectors, BoundaryValuesMoveToTheRightHandSide) {
   const std::int32_t nx = 8;
   const double dx = 0.125;
   std::vector<double> u(nx + 1, 0.0), x(nx + 1, 9.0), b(nx + 1, 1.0);

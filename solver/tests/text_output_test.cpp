@@ -17,8 +17,7 @@ struct NumberCase {
   const char* text;
 };
 
-TEST(FormatNumber, ExponentAlwaysHasSignAndThreeDigits)
-{
+TEST(FormatNumber, ExponentAlwaysHasSignAndThreeDigits) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const NumberCase cases[] = {
@@ -50,8 +49,7 @@ TEST(FormatNumber, ExponentAlwaysHasSignAndThreeDigits)
   }
 }
 
-std::string formatted(const char* format, auto... args)
-{
+std::string formatted(const char* format, auto... args) {
   std::FILE* stream = std::tmpfile();
   write_formatted(stream, format, args...);
   std::rewind(stream);
@@ -62,8 +60,7 @@ std::string formatted(const char* format, auto... args)
   return text;
 }
 
-TEST(WriteFormatted, WritesNumbersInTheRunFormatAndLinesWithCrLf)
-{
+TEST(WriteFormatted, WritesNumbersInTheRunFormatAndLinesWithCrLf) {
   EXPECT_EQ(formatted("k=%d , <r_hat,r> = %g\n", 12, -1e-8), "k=12 , <r_hat,r> = -1e-008\r\n");
   EXPECT_EQ(formatted("nx = %d , dx = %g \n", 256, 0.00390625), "nx = 256 , dx = 0.00390625 \r\n");
   EXPECT_EQ(formatted("%s: 100%%\n\n", "done"), "done: 100%\r\n\r\n");

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(Matvec, OneRowGridAddsTheTwoLeadingTermsFirst)
-{
+TEST(Matvec, OneRowGridAddsTheTwoLeadingTermsFirst) {
   // With n = 2 only row 1 exists; the values make the order of the sums
   // visible: (1e16 * 1 + -1e16 * 1) + 1 = 1, where 1e16 + (-1e16 + 1) = 0.
   std::vector<tridiag_row> A(3, tridiag_row{0.0, 0.0, 0.0});
@@ -23,8 +22,7 @@ TEST(Matvec, OneRowGridAddsTheTwoLeadingTermsFirst)
   EXPECT_EQ(y[2], 9.0);
 }
 
-TEST(Matvec, ModelMatrixTimesOnesVanishesInsideTheGrid)
-{
+TEST(Matvec, ModelMatrixTimesOnesVanishesInsideTheGrid) {
   solver_test::ScratchFolder folder;
   random_state = 1;
   const std::int32_t nx = 256;
@@ -44,8 +42,7 @@ TEST(Matvec, ModelMatrixTimesOnesVanishesInsideTheGrid)
   EXPECT_EQ(y[nx], 5.0);
 }
 
-TEST(DotProduct, SumsTheInteriorOnlyInIncreasingOrder)
-{
+TEST(DotProduct, SumsTheInteriorOnlyInIncreasingOrder) {
   std::vector<double> a = {1e300, 1e16, 1.0, -1e16, 1e300};
   std::vector<double> ones(5, 1.0);
   // Boundary entries 0 and 4 take no part; ((1e16 + 0) + 1) - 1e16 = 0.
@@ -56,8 +53,7 @@ TEST(DotProduct, SumsTheInteriorOnlyInIncreasingOrder)
   EXPECT_EQ(dot_product(3, c.data(), c.data()), 13.0);
 }
 
-TEST(FixedKernels, AreTheGeneralKernelsOnTheLargestGrid)
-{
+TEST(FixedKernels, AreTheGeneralKernelsOnTheLargestGrid) {
   std::vector<tridiag_row> A(COL_DIM);
   std::vector<double> p(COL_DIM), y_fixed(COL_DIM, -1.0), y(COL_DIM, -1.0);
   for (std::int32_t i = 0; i < COL_DIM; ++i) {

@@ -18,16 +18,20 @@ constexpr double kSentinel = -7.5e299;
 constexpr std::size_t kGuard = 24;
 constexpr std::int32_t kMaxLength = 3000;
 
-bool is_sentinel(double v) { return std::memcmp(&v, &kSentinel, sizeof v) == 0; }
+bool is_sentinel(double v) {
+  return std::memcmp(&v, &kSentinel, sizeof v) == 0;
+}
 
 void check(bool ok) {
-  if (!ok) std::abort();
+  if (!ok)
+    std::abort();
 }
 
 std::int32_t largest_prime_factor(std::int32_t n) {
   std::int32_t largest = 1, rest = n;
   for (std::int32_t d = 2; rest > 1; ++d) {
-    if (static_cast<std::int64_t>(d) * d > rest) d = rest;
+    if (static_cast<std::int64_t>(d) * d > rest)
+      d = rest;
     while (rest % d == 0) {
       largest = d;
       rest /= d;
@@ -60,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // sequences of length 1024 side by side reach the blocked driver.
   std::int32_t m = static_cast<std::int32_t>(in.next() % 48) - 1;
   const std::int64_t work = static_cast<std::int64_t>(n) * largest_prime_factor(n);
-  while (m > 1 && m * work > 4000000) m /= 2;
+  while (m > 1 && m * work > 4000000)
+    m /= 2;
   const std::int32_t mdim = (m > 0 ? m : 1) + in.next() % 4;
 
   // The table inside guards: set-up writes positions 1 .. n + 2 + nf only.
@@ -68,10 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   double* const table = table_cells.data() + kGuard;
   real_fft_init(n, table);
   const std::int32_t nf = n > 1 ? static_cast<std::int32_t>(table[n + 1]) : 0;
-  if (n > 1) check(table[n] == n && nf >= 1 && nf <= 32);
+  if (n > 1)
+    check(table[n] == n && nf >= 1 && nf <= 32);
   for (std::size_t c = 0; c < table_cells.size(); ++c) {
     const bool inside = c >= kGuard && c < kGuard + static_cast<std::size_t>(n) + 2 + nf;
-    if (!inside) check(is_sentinel(table_cells[c]));
+    if (!inside)
+      check(is_sentinel(table_cells[c]));
   }
 
   // Data and scratch inside guards; rows 1..m of data hold the values (the
@@ -95,9 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const auto rows_kept = [&] {
     for (const std::vector<double>* v : {&data_cells, &scratch_cells}) {
       for (std::size_t c = 0; c < cells; ++c) {
-        const bool inside = c >= kGuard && c < cells - kGuard &&
-                            static_cast<std::int32_t>((c - kGuard) % mdim) < m;
-        if (!inside) check(is_sentinel((*v)[c]));
+        const bool inside =
+            c >= kGuard && c < cells - kGuard && static_cast<std::int32_t>((c - kGuard) % mdim) < m;
+        if (!inside)
+          check(is_sentinel((*v)[c]));
       }
     }
   };
@@ -118,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (m <= 0 || n == 1) {
     // Degenerate calls touch nothing at all.
     check(std::memcmp(data_cells.data(), before.data(), cells * sizeof(double)) == 0);
-    for (double v : scratch_cells) check(is_sentinel(v));
+    for (double v : scratch_cells)
+      check(is_sentinel(v));
     return 0;
   }
   const double bound = round_trip_bound(n);

@@ -24,7 +24,9 @@ constexpr double sentinel = -7.5e299;
 constexpr std::size_t guard = 24;
 constexpr std::int32_t max_length = 3000;
 
-bool is_sentinel(double v) { return std::memcmp(&v, &sentinel, sizeof v) == 0; }
+bool is_sentinel(double v) {
+  return std::memcmp(&v, &sentinel, sizeof v) == 0;
+}
 
 void check(bool ok) {
   if (!ok) {
@@ -115,7 +117,9 @@ std::size_t table_length(family kind, std::int32_t n) {
 }
 
 // Elements per sequence the transform may write in data and in scratch.
-std::int32_t data_elements(family kind, std::int32_t n) { return kind == family::sine ? n + 1 : n; }
+std::int32_t data_elements(family kind, std::int32_t n) {
+  return kind == family::sine ? n + 1 : n;
+}
 std::int32_t scratch_elements(family kind, std::int32_t n) {
   return kind == family::sine ? n + 1 : kind == family::cosine ? n - 1 : n;
 }

@@ -66,7 +66,8 @@ inline std::vector<long double> backward(const std::vector<double>& a) {
     long double sum = a[0];
     for (std::int64_t k = 1; k <= (n - 1) / 2; ++k)
       sum += 2.0L * (a[2 * k - 1] * w.cos_of(k * j) - a[2 * k] * w.sin_of(k * j));
-    if (n % 2 == 0) sum += (j % 2 == 0 ? 1.0L : -1.0L) * a[n - 1];
+    if (n % 2 == 0)
+      sum += (j % 2 == 0 ? 1.0L : -1.0L) * a[n - 1];
     x[j] = sum / root;
   }
   return x;
@@ -77,7 +78,8 @@ inline std::vector<double> random_values(std::size_t count, std::uint32_t seed) 
   std::mt19937 gen(seed);
   std::uniform_real_distribution<double> dist(-1.0, 1.0);
   std::vector<double> v(count);
-  for (double& e : v) e = dist(gen);
+  for (double& e : v)
+    e = dist(gen);
   return v;
 }
 
@@ -86,10 +88,11 @@ inline std::size_t at(std::int32_t s, std::int32_t j, std::int32_t mdim) {
   return static_cast<std::size_t>(s - 1) + static_cast<std::size_t>(mdim) * (j - 1);
 }
 
-inline std::vector<double> sequence(const std::vector<double>& a, std::int32_t s,
-                                    std::int32_t n, std::int32_t mdim) {
+inline std::vector<double> sequence(const std::vector<double>& a, std::int32_t s, std::int32_t n,
+                                    std::int32_t mdim) {
   std::vector<double> x(n);
-  for (std::int32_t j = 1; j <= n; ++j) x[j - 1] = a[at(s, j, mdim)];
+  for (std::int32_t j = 1; j <= n; ++j)
+    x[j - 1] = a[at(s, j, mdim)];
   return x;
 }
 

@@ -12,7 +12,9 @@ namespace naive {
 
 using vec = std::vector<long double>;
 
-inline long double pi() { return std::acos(-1.0L); }
+inline long double pi() {
+  return std::acos(-1.0L);
+}
 
 // cos(pi * a / b) and sin(pi * a / b) for whole a >= 0, b >= 1.
 inline long double cos_pi(long long a, long long b) {

@@ -14,7 +14,9 @@ namespace {
 // A value no set-up writes, recognised bit for bit.
 constexpr double kUnwritten = -12345.678;
 
-bool unwritten(double v) { return std::memcmp(&v, &kUnwritten, sizeof v) == 0; }
+bool unwritten(double v) {
+  return std::memcmp(&v, &kUnwritten, sizeof v) == 0;
+}
 
 // A table for length n with a guard region of 64 doubles on each side.
 struct guarded_table {
@@ -29,7 +31,8 @@ struct guarded_table {
 TEST(TransformPi, IsSevenUnitsBelowPi) {
   EXPECT_EQ(transform_pi(), 3.14159265358979);
   double v = std::numbers::pi;
-  for (int step = 0; step < 7; ++step) v = std::nextafter(v, 0.0);
+  for (int step = 0; step < 7; ++step)
+    v = std::nextafter(v, 0.0);
   EXPECT_EQ(transform_pi(), v);
 }
 
@@ -40,10 +43,21 @@ struct factor_case {
 
 TEST(RealFftInit, FactorRecords) {
   const factor_case cases[] = {
-      {2, {2}},          {6, {2, 3}},       {7, {7}},          {8, {2, 4}},
-      {12, {4, 3}},      {14, {2, 7}},      {30, {2, 3, 5}},   {32, {2, 4, 4}},
-      {49, {7, 7}},      {60, {4, 3, 5}},   {256, {4, 4, 4, 4}}, {128, {2, 4, 4, 4}},
-      {1001, {7, 11, 13}}, {4 * 9 * 25 * 7, {4, 3, 3, 5, 5, 7}}, {2 * 121, {2, 11, 11}},
+      {2, {2}},
+      {6, {2, 3}},
+      {7, {7}},
+      {8, {2, 4}},
+      {12, {4, 3}},
+      {14, {2, 7}},
+      {30, {2, 3, 5}},
+      {32, {2, 4, 4}},
+      {49, {7, 7}},
+      {60, {4, 3, 5}},
+      {256, {4, 4, 4, 4}},
+      {128, {2, 4, 4, 4}},
+      {1001, {7, 11, 13}},
+      {4 * 9 * 25 * 7, {4, 3, 3, 5, 5, 7}},
+      {2 * 121, {2, 11, 11}},
       {1021, {1021}},
   };
   for (const factor_case& c : cases) {
@@ -53,7 +67,8 @@ TEST(RealFftInit, FactorRecords) {
     const std::int32_t nf = static_cast<std::int32_t>(c.factors.size());
     EXPECT_EQ(t.at(c.n + 1), c.n);
     EXPECT_EQ(t.at(c.n + 2), nf);
-    for (std::int32_t k = 1; k <= nf; ++k) EXPECT_EQ(t.at(c.n + 2 + k), c.factors[k - 1]);
+    for (std::int32_t k = 1; k <= nf; ++k)
+      EXPECT_EQ(t.at(c.n + 2 + k), c.factors[k - 1]);
     EXPECT_TRUE(unwritten(t.at(c.n + 3 + nf))) << "written past the record";
   }
 }
@@ -65,7 +80,8 @@ TEST(RealFftInit, LengthsBelowTwoWriteNothing) {
     SCOPED_TRACE(n);
     guarded_table t(1);
     real_fft_init(n, t.table());
-    for (double v : t.cells) EXPECT_TRUE(unwritten(v));
+    for (double v : t.cells)
+      EXPECT_TRUE(unwritten(v));
   }
 }
 
@@ -92,7 +108,8 @@ std::set<std::int32_t> twiddle_positions(std::int32_t n, const std::vector<std::
 std::vector<std::int32_t> read_factors(const guarded_table& t) {
   std::vector<std::int32_t> f;
   const std::int32_t nf = static_cast<std::int32_t>(t.at(t.n + 2));
-  for (std::int32_t k = 1; k <= nf; ++k) f.push_back(static_cast<std::int32_t>(t.at(t.n + 2 + k)));
+  for (std::int32_t k = 1; k <= nf; ++k)
+    f.push_back(static_cast<std::int32_t>(t.at(t.n + 2 + k)));
   return f;
 }
 
@@ -102,7 +119,8 @@ TEST(RealFftInit, WrittenPositionsOfWorkedLengths) {
     std::set<std::int32_t> written;
   };
   std::set<std::int32_t> of256;
-  for (std::int32_t pos : twiddle_positions(256, {4, 4, 4, 4})) of256.insert(pos);
+  for (std::int32_t pos : twiddle_positions(256, {4, 4, 4, 4}))
+    of256.insert(pos);
   const positions_case cases[] = {
       {7, {}},
       {8, {1, 2}},
@@ -145,8 +163,10 @@ TEST(RealFftInit, WorkedTwiddleValues) {
 // rounding, and nothing past position n + 2 + nf changes.
 TEST(RealFftInit, EveryLengthFillsExactlyItsLayout) {
   std::vector<std::int32_t> lengths;
-  for (std::int32_t n = 2; n <= 400; ++n) lengths.push_back(n);
-  for (std::int32_t n : {1000, 1024, 2310, 4096, 4095, 3 * 3 * 7 * 7 * 11}) lengths.push_back(n);
+  for (std::int32_t n = 2; n <= 400; ++n)
+    lengths.push_back(n);
+  for (std::int32_t n : {1000, 1024, 2310, 4096, 4095, 3 * 3 * 7 * 7 * 11})
+    lengths.push_back(n);
   for (std::int32_t n : lengths) {
     SCOPED_TRACE(n);
     guarded_table t(n);
@@ -181,8 +201,8 @@ TEST(RealFftInit, EveryLengthFillsExactlyItsLayout) {
       const std::int32_t D = n / (L * f[k]);
       for (std::int32_t q = 1; q < f[k]; ++q) {
         for (std::int32_t u = 1; u <= (D - 1) / 2; ++u) {
-          const long double angle = 2.0L * std::numbers::pi_v<long double> *
-                                    static_cast<long double>(u * q * L) / n;
+          const long double angle =
+              2.0L * std::numbers::pi_v<long double> * static_cast<long double>(u * q * L) / n;
           ASSERT_NEAR(t.at(pos + 2 * u - 2), std::cos(angle), 6e-15);
           ASSERT_NEAR(t.at(pos + 2 * u - 1), std::sin(angle), 6e-15);
         }

@@ -16,24 +16,30 @@ namespace {
 constexpr double kSentinel = -9.875e300;
 constexpr std::size_t kGuard = 16;
 
-bool is_sentinel(double v) { return std::memcmp(&v, &kSentinel, sizeof v) == 0; }
+bool is_sentinel(double v) {
+  return std::memcmp(&v, &kSentinel, sizeof v) == 0;
+}
 
 // Data and scratch arrays for m sequences of length n with leading dimension
 // mdim, inside guard regions. Rows 1..m of data hold values in [-1, 1) from
 // a fixed seed; every other cell of both arrays holds the sentinel.
 struct fft_arrays {
   fft_arrays(std::int32_t m_, std::int32_t n_, std::int32_t mdim_, std::uint32_t seed)
-      : m(m_), n(n_), mdim(mdim_),
+      : m(m_),
+        n(n_),
+        mdim(mdim_),
         data_cells(2 * kGuard + static_cast<std::size_t>(mdim) * n, kSentinel),
         scratch_cells(data_cells.size(), kSentinel) {
     const std::vector<double> v = naive::random_values(static_cast<std::size_t>(m) * n, seed);
     for (std::int32_t s = 1; s <= m; ++s)
-      for (std::int32_t j = 1; j <= n; ++j) data()[naive::at(s, j, mdim)] = v[(s - 1) * n + j - 1];
+      for (std::int32_t j = 1; j <= n; ++j)
+        data()[naive::at(s, j, mdim)] = v[(s - 1) * n + j - 1];
   }
   double* data() { return data_cells.data() + kGuard; }
   double* scratch() { return scratch_cells.data() + kGuard; }
   void set_sequence(std::int32_t s, const std::vector<double>& x) {
-    for (std::int32_t j = 1; j <= n; ++j) data()[naive::at(s, j, mdim)] = x[j - 1];
+    for (std::int32_t j = 1; j <= n; ++j)
+      data()[naive::at(s, j, mdim)] = x[j - 1];
   }
 
   // True when no cell outside rows 1..m of elements 1..n has changed.
@@ -42,7 +48,8 @@ struct fft_arrays {
       for (std::size_t c = 0; c < cells->size(); ++c) {
         const bool inside = c >= kGuard && c < kGuard + static_cast<std::size_t>(mdim) * n &&
                             static_cast<std::int32_t>((c - kGuard) % mdim) < m;
-        if (!inside && !is_sentinel((*cells)[c])) return false;
+        if (!inside && !is_sentinel((*cells)[c]))
+          return false;
       }
     }
     return true;
@@ -55,7 +62,8 @@ struct fft_arrays {
 // Sequence s of the data array.
 std::vector<double> row_values(fft_arrays& a, std::int32_t s) {
   std::vector<double> x(a.n);
-  for (std::int32_t j = 1; j <= a.n; ++j) x[j - 1] = a.data()[naive::at(s, j, a.mdim)];
+  for (std::int32_t j = 1; j <= a.n; ++j)
+    x[j - 1] = a.data()[naive::at(s, j, a.mdim)];
   return x;
 }
 
@@ -88,7 +96,9 @@ TEST(RealFft, WorkedValues) {
   const double x1 = 0.75, x2 = -0.5, x3 = 2.0;
   const worked_case cases[] = {
       {"forward n=2", real_fft_forward, {x1, x2}, {(x1 + x2) / r2, (x1 - x2) / r2}},
-      {"forward n=3", real_fft_forward, {x1, x2, x3},
+      {"forward n=3",
+       real_fft_forward,
+       {x1, x2, x3},
        {(x1 + x2 + x3) / r3, (x1 - (x2 + x3) / 2) / r3, (x3 - x2) / 2}},
       {"forward n=4 unit", real_fft_forward, {1, 0, 0, 0}, {0.5, 0.5, 0, 0.5}},
       {"forward n=4 constant", real_fft_forward, {1, 1, 1, 1}, {2, 0, 0, 0}},
@@ -99,7 +109,8 @@ TEST(RealFft, WorkedValues) {
   for (const worked_case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<double> got = transform_alone(c.f, c.in);
-    for (std::size_t j = 0; j < got.size(); ++j) EXPECT_NEAR(got[j], c.out[j], 4e-15) << j;
+    for (std::size_t j = 0; j < got.size(); ++j)
+      EXPECT_NEAR(got[j], c.out[j], 4e-15) << j;
   }
 }
 
@@ -107,7 +118,8 @@ TEST(RealFft, WorkedValues) {
 // powers of two and four, and lengths with general odd factors.
 std::vector<std::int32_t> test_lengths() {
   std::vector<std::int32_t> n;
-  for (std::int32_t k = 1; k <= 130; ++k) n.push_back(k);
+  for (std::int32_t k = 1; k <= 130; ++k)
+    n.push_back(k);
   for (std::int32_t k :
        {143, 243, 255, 256, 343, 360, 1000, 1001, 1024, 7 * 49, 121 * 2, 11 * 13 * 4})
     n.push_back(k);
@@ -125,7 +137,8 @@ double tolerance(std::int32_t n) {
       largest = d;
       rest /= d;
     }
-  if (largest <= 13) return 5e-14;
+  if (largest <= 13)
+    return 5e-14;
   const double r = largest / 40.0;
   return 1e-13 * (r > 1 ? r * r : 1.0);
 }
@@ -158,7 +171,8 @@ TEST(RealFft, MatchesDefinition) {
         SCOPED_TRACE(std::string(dir.name) + " " + case_name(n, l));
         fft_arrays a(l.m, n, l.mdim, 1000u + n);
         std::vector<std::vector<double>> before;
-        for (std::int32_t s = 1; s <= l.m; ++s) before.push_back(row_values(a, s));
+        for (std::int32_t s = 1; s <= l.m; ++s)
+          before.push_back(row_values(a, s));
         dir.f(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
         for (std::int32_t s = 1; s <= l.m; ++s) {
           const std::vector<long double> want = dir.oracle(before[s - 1]);
@@ -190,7 +204,8 @@ TEST(RealFft, InversePairs) {
         SCOPED_TRACE(std::string(c.name) + " " + case_name(n, l));
         fft_arrays a(l.m, n, l.mdim, 2000u + n);
         std::vector<std::vector<double>> before;
-        for (std::int32_t s = 1; s <= l.m; ++s) before.push_back(row_values(a, s));
+        for (std::int32_t s = 1; s <= l.m; ++s)
+          before.push_back(row_values(a, s));
         c.first(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
         c.second(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
         for (std::int32_t s = 1; s <= l.m; ++s) {
@@ -258,9 +273,9 @@ TEST(RealFft, SingleSequenceVectorsGiveThePlainBits) {
        }},
       {"all negative zeros", [](std::int32_t, double) { return -0.0; }},
   };
-  std::vector<std::int32_t> lengths = {4,   8,   16,  32,  64,   128,  256,  512, 1024,
-                                       2048, 4096, 12,  20,  48,   80,   96,   192, 320,
-                                       768,  3,    5,   7,   15,   63,   255,  1001, 4 * 343};
+  std::vector<std::int32_t> lengths = {4,    8,    16, 32, 64, 128, 256, 512,  1024,
+                                       2048, 4096, 12, 20, 48, 80,  96,  192,  320,
+                                       768,  3,    5,  7,  15, 63,  255, 1001, 4 * 343};
   for (const direction& dir : kDirections) {
     for (std::int32_t n : lengths) {
       const std::vector<double> table = make_table(n);
@@ -268,7 +283,8 @@ TEST(RealFft, SingleSequenceVectorsGiveThePlainBits) {
       for (const input_case& in : inputs) {
         SCOPED_TRACE(std::string(dir.name) + " n=" + std::to_string(n) + " " + in.name);
         std::vector<double> x(n);
-        for (std::int32_t j = 1; j <= n; ++j) x[j - 1] = in.value(j, random[j - 1]);
+        for (std::int32_t j = 1; j <= n; ++j)
+          x[j - 1] = in.value(j, random[j - 1]);
         const std::vector<double> alone = transform_alone(dir.f, x);
         fft_arrays plain(1, n, 2, 1u);
         plain.set_sequence(1, x);
@@ -294,7 +310,8 @@ TEST(RealFft, ExactlySizedArraysSuffice) {
       const std::vector<double> before = data;
       real_fft_forward(l.m, n, data.data(), scratch.data(), l.mdim, table.data());
       real_fft_backward(l.m, n, data.data(), scratch.data(), l.mdim, table.data());
-      for (std::size_t e = 0; e < size; ++e) ASSERT_NEAR(data[e], before[e], tolerance(n)) << e;
+      for (std::size_t e = 0; e < size; ++e)
+        ASSERT_NEAR(data[e], before[e], tolerance(n)) << e;
     }
   }
 }
@@ -306,12 +323,9 @@ TEST(RealFft, DegenerateCallsTouchNothing) {
     std::int32_t m, n;
   };
   const degenerate_case cases[] = {
-      {"forward m=0", real_fft_forward, 0, 8},
-      {"forward m<0", real_fft_forward, -3, 8},
-      {"forward n=1", real_fft_forward, 3, 1},
-      {"backward m=0", real_fft_backward, 0, 8},
-      {"backward m<0", real_fft_backward, -3, 8},
-      {"backward n=1", real_fft_backward, 3, 1},
+      {"forward m=0", real_fft_forward, 0, 8},    {"forward m<0", real_fft_forward, -3, 8},
+      {"forward n=1", real_fft_forward, 3, 1},    {"backward m=0", real_fft_backward, 0, 8},
+      {"backward m<0", real_fft_backward, -3, 8}, {"backward n=1", real_fft_backward, 3, 1},
   };
   for (const degenerate_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,7 +347,7 @@ TEST(RealFftPasses, BackwardUndoesForwardTimesRadix) {
     std::int32_t p, D, L;
   };
   const pass_case cases[] = {
-      {2, 1, 3}, {2, 4, 3}, {2, 5, 2}, {3, 1, 4}, {3, 5, 2}, {4, 1, 2}, {4, 6, 2}, {4, 7, 3},
+      {2, 1, 3}, {2, 4, 3}, {2, 5, 2}, {3, 1, 4}, {3, 5, 2}, {4, 1, 2},  {4, 6, 2},  {4, 7, 3},
       {5, 1, 1}, {5, 3, 2}, {7, 1, 3}, {7, 5, 2}, {9, 3, 2}, {11, 3, 1}, {13, 1, 1},
   };
   const std::int32_t m = 3, mdim = 4;
@@ -414,11 +428,13 @@ TEST(RealFftPasses, SingleSequenceRadix4GivesThePlainBits) {
       const std::int32_t n = 4 * D * L;
       std::vector<double> w(3 * static_cast<std::size_t>(D));
       const std::vector<double> angles = naive::random_values(w.size(), 11u);
-      for (std::size_t t = 0; t < w.size(); ++t) w[t] = std::cos(3 * angles[t]);
+      for (std::size_t t = 0; t < w.size(); ++t)
+        w[t] = std::cos(3 * angles[t]);
       const double *w1 = w.data(), *w2 = w1 + D, *w3 = w2 + D;
       const std::vector<double> x = naive::random_values(static_cast<std::size_t>(n), 12u + n);
       std::vector<double> wide(2 * static_cast<std::size_t>(n));
-      for (std::int32_t j = 0; j < n; ++j) wide[2 * j] = x[j];
+      for (std::int32_t j = 0; j < n; ++j)
+        wide[2 * j] = x[j];
       for (int direction = 0; direction < 2; ++direction) {
         std::vector<double> alone(n), plain(wide.size());
         if (direction == 0) {

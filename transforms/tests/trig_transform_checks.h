@@ -63,7 +63,9 @@ inline constexpr long double oracle_tolerance = 5e-13L;
 // about in proportion to n (a few times 1e-14 at n = 65 when the FFT length
 // has only the factors 2, 3, 4 and 5, some 1e-13 with odd factors of 7 and
 // above, a few times 1e-12 at n = 1000).
-inline long double round_trip_tolerance(int n) { return 1e-14L * std::max(n, 10); }
+inline long double round_trip_tolerance(int n) {
+  return 1e-14L * std::max(n, 10);
+}
 
 inline std::string describe(int n, shape sh) {
   return "n = " + std::to_string(n) + ", m = " + std::to_string(sh.m) +
@@ -183,7 +185,9 @@ inline void expect_same_bits(const transform& tr, transform_fn step_by_step, int
 
 // Element j of sequence s in the multi-sequence storage, for the plain
 // step-by-step versions in the tests.
-inline double& at(double* a, int mdim, int s, int j) { return a[(s - 1) + mdim * (j - 1)]; }
+inline double& at(double* a, int mdim, int s, int j) {
+  return a[(s - 1) + mdim * (j - 1)];
+}
 
 // One sequence of small worked values, to tol.
 inline void expect_worked_values(const transform& tr, std::vector<double> x,
