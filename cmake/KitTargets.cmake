@@ -1,4 +1,5 @@
-# Small helpers shared by the CMake files of the kit's folders.
+# Small helpers shared by the CMake files of the kit's folders. It sets no
+# compile flag: every one is set in the top-level CMakeLists.txt.
 
 # kit_add_test(NAME SOURCES src... [LIBS lib...])
 # A GoogleTest executable registered with CTest, one CTest test per case.
@@ -30,9 +31,6 @@ function(kit_add_fuzzer name)
 endfunction()
 
 if(KIT_FUZZ)
-  # Sanitizer coverage for the libraries the fuzzers link.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=address,undefined)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kit_write_fuzzer_list)
 endif()
 
