@@ -3,6 +3,8 @@
 
 # kit_add_test(NAME SOURCES src... [LIBS lib...])
 # A GoogleTest executable registered with CTest, one CTest test per case.
+# Each part's tests are declared in <part>/tests/CMakeLists.txt, which the
+# part's CMakeLists.txt adds when KIT_TESTS is on.
 function(kit_add_test name)
   if(NOT KIT_TESTS)
     return()
