@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "crcfile/arguments.h"
 
 #include <new>
 #include <utility>

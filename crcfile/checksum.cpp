@@ -1,6 +1,6 @@
-#include "checksum.h"
+#include "crcfile/checksum.h"
 
-#include "checksum_wide.h"
+#include "crcfile/checksum_wide.h"
 
 #include <bit>
 #include <cstring>

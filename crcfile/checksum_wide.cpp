@@ -1,8 +1,8 @@
-#include "checksum_wide.h"
+#include "crcfile/checksum_wide.h"
 
 #include <array>
 
-#include "checksum.h"
+#include "crcfile/checksum.h"
 
 // The block is read as rows of 32 bytes, and column s of the rows (the bytes
 // at s, s + 32, s + 64, ...) as a stream of its own, one stream per byte lane

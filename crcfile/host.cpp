@@ -1,4 +1,4 @@
-#include "host.h"
+#include "crcfile/host.h"
 
 #include <cerrno>
 #include <csignal>

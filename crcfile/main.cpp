@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
-#include "host.h"
-#include "messages.h"
-#include "output.h"
-#include "tool.h"
+#include "crcfile/arguments.h"
+#include "crcfile/host.h"
+#include "crcfile/messages.h"
+#include "crcfile/output.h"
+#include "crcfile/tool.h"
 
 namespace {
 

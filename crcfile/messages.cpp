@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "crcfile/messages.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "output.h"
+#include "crcfile/output.h"
 
-#include "host.h"
+#include "crcfile/host.h"
 
 namespace crcfile {
 

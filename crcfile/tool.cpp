@@ -1,10 +1,10 @@
-#include "tool.h"
+#include "crcfile/tool.h"
 
 #include <cstdint>
 
-#include "checksum.h"
-#include "host.h"
-#include "messages.h"
+#include "crcfile/checksum.h"
+#include "crcfile/host.h"
+#include "crcfile/messages.h"
 
 namespace crcfile {
 

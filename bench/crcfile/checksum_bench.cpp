@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "checksum.h"
+#include "crcfile/checksum.h"
 
 namespace {
 

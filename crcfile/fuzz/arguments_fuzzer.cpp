@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
+#include "crcfile/arguments.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "checksum.h"
+#include "crcfile/checksum.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5)

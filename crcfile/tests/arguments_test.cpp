@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "arguments.h"
+#include "crcfile/arguments.h"
 
 namespace {
 

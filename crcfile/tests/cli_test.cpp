@@ -22,7 +22,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "checksum.h"
+#include "crcfile/checksum.h"
 
 namespace {
 

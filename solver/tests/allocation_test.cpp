@@ -12,7 +12,7 @@
 
 #include "solver/pcg.h"
 #include "solver/program_state.h"
-#include "solver_test_support.h"
+#include "solver/tests/solver_test_support.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t size);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "solver/testcase_1.h"
-#include "solver_test_support.h"
+#include "solver/tests/solver_test_support.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "solver/tests/solver_test_support.h"
 #include "solver/tridiagonal.h"
-#include "solver_test_support.h"
 
 namespace {
 

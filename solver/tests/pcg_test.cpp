@@ -11,7 +11,7 @@
 #include "solver/preconditioner.h"
 #include "solver/program_state.h"
 #include "solver/testcase_1.h"
-#include "solver_test_support.h"
+#include "solver/tests/solver_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "solver/program_state.h"
-#include "solver_test_support.h"
+#include "solver/tests/solver_test_support.h"
 #include "transforms/real_fft.h"
 
 namespace {

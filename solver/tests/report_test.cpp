@@ -7,7 +7,7 @@
 #include <string>
 
 #include "solver/program_state.h"
-#include "solver_test_support.h"
+#include "solver/tests/solver_test_support.h"
 
 namespace {
 

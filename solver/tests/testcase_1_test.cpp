@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "solver_test_support.h"
+#include "solver/tests/solver_test_support.h"
 
 namespace {
 

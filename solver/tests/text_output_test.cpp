@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "solver_test_support.h"
+#include "solver/tests/solver_test_support.h"
 
 namespace {
 
