@@ -16,30 +16,29 @@ function(kit_add_test name)
 endfunction()
 
 # kit_add_fuzzer(NAME SOURCES src... [LIBS lib...])
-# A libFuzzer target, built only with KIT_FUZZ. Its seed corpus is the folder
-# fuzz/NAME beside the calling CMakeLists.txt. Every fuzzer is listed in
-# fuzzers.txt in the build folder (name, binary, corpus), which .ci/run reads.
+# A libFuzzer target, built only with KIT_FUZZ, and a CTest test fuzz.NAME
+# (label fuzz) that runs it for KIT_FUZZ_SECONDS from a copy of its seed
+# corpus, the folder fuzz/NAME beside the calling CMakeLists.txt. The copy
+# and any crash input live in the build folder, never in the source tree.
 function(kit_add_fuzzer name)
   if(NOT KIT_FUZZ)
     return()
   endif()
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
   add_executable(${name} ${arg_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  # The coverage instrumentation comes with every object's flags; linking
+  # with -fsanitize=fuzzer adds libFuzzer's main().
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${arg_LIBS})
-  set_property(GLOBAL APPEND PROPERTY KIT_FUZZERS
-    "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}")
-endfunction()
-
-if(KIT_FUZZ)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kit_write_fuzzer_list)
-endif()
-
-function(kit_write_fuzzer_list)
-  get_property(fuzzers GLOBAL PROPERTY KIT_FUZZERS)
-  list(JOIN fuzzers "\n" text)
-  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n")
+  add_test(NAME fuzz.${name}
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}>
+            -DSEEDS=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}
+            -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/${name}.run
+            -DSECONDS=${KIT_FUZZ_SECONDS}
+            -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
+  # Loading the corpus and the final report come on top of the budget.
+  math(EXPR timeout "${KIT_FUZZ_SECONDS} + 60")
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${timeout})
 endfunction()
 
 include(GNUInstallDirs)
