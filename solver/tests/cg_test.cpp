@@ -85,6 +85,19 @@ TEST_F(CgSolve, ResidualEqualToEpsDoesNotStop) {
   EXPECT_EQ(crlf_lines(printed).size(), 1u);
 }
 
+TEST_F(CgSolve, DirectionNormEqualToDeltaDoesNotStop) {
+  // The first direction is r = b - A x = b = e_16 for x = 0: its norm is 1.
+  make_problem(64);
+  EXPECT_EQ(solve(2, 1e-30, 1.0), 2);
+  EXPECT_EQ(crlf_lines(printed).size(), 1u);
+  EXPECT_NE(x[nx / 4], 0.0);  // an update was made
+
+  make_problem(64);
+  EXPECT_EQ(solve(2, 1e-30, std::nextafter(1.0, kInfinity)), 1);
+  EXPECT_EQ(printed, "k=1 , <r,r> = 1\r\n");
+  EXPECT_EQ(x[nx / 4], 0.0);
+}
+
 TEST_F(CgSolve, FixedGridMatchesTheGeneralSolverLineForLine) {
   make_problem(FIXED_NX);
   std::int32_t k = solve(40, 1e-8, 1e-8);
