@@ -119,6 +119,36 @@ TEST_F(PcgSolve, ToleranceEqualToEitherQuantityDoesNotStop) {
   EXPECT_EQ(printed.rfind("go k=1 , ", 0), 0u);
 }
 
+TEST_F(PcgSolve, SmallResidualAloneDoesNotStopWhileRhoIsLarge) {
+  // With the run's eigenvalues M^-1 shrinks r by about dx^2, so <r,r> is
+  // always the larger quantity and decides the test. Eigenvalues of -1/1000
+  // make M^-1 = -1000 I: |<r_hat,r>| is then the larger one, and <r,r> below
+  // eps is not enough.
+  auto plant_eigenvalues = [] {
+    for (std::int32_t i = 0; i <= nx; ++i)
+      program::sx[i] = -1e-3;
+  };
+  plant_eigenvalues();
+  ASSERT_EQ(solve(2, 0.0, 0.0), 2);
+  double rho = dot_product(nx, program::r_hat, program::r);
+  double sigma = dot_product(nx, program::r, program::r);
+  ASSERT_LT(rho, 0.0);
+  ASSERT_GT(-rho, 100.0 * sigma);
+
+  for (double eps : {std::sqrt(-rho * sigma), -rho}) {
+    SCOPED_TRACE(eps);
+    SetUp();
+    plant_eigenvalues();
+    EXPECT_EQ(solve(2, eps, 0.0), 2);
+    EXPECT_EQ(printed.find("go "), std::string::npos);
+  }
+
+  SetUp();
+  plant_eigenvalues();
+  EXPECT_EQ(solve(2, std::nextafter(-rho, kInfinity), 0.0), 1);
+  EXPECT_EQ(printed.rfind("go k=1 , ", 0), 0u);
+}
+
 TEST_F(PcgSolve, NotANumberEndsAtTheDirectionTest) {
   program::b[100] = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(solve(nx, 1e-8, 1e-8), 1);
