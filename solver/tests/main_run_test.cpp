@@ -177,38 +177,38 @@ TEST(MainRun, FileThatCannotBeCreatedEndsWithTheAssertion) {
   }
 }
 
+struct FullDeviceCase {
+  const char* name;
+  const char* on_full_device;  // the file linked to /dev/full, or "stdout"
+  const char* expression;      // the check the message quotes, as a regex
+  const char* source;
+  bool log_printed;  // whether the whole log comes before that check
+};
+
 TEST(MainRun, OutputThatCannotBeWrittenIsNotASuccess) {
-  {
-    SCOPED_TRACE("fort.41 on a full device");
+  const FullDeviceCase cases[] = {
+      {"fort.41", "fort.41", R"(closed_cleanly\(fout1\))", "main.cpp", true},
+      {"fort.42", "fort.42", R"(closed_cleanly\(fout2\))", "main.cpp", true},
+      {"fort.43", "fort.43", R"(closed_cleanly\(fout\))", "testcase_1.cpp", false},
+      {"standard output", "stdout", R"(flushed_cleanly\(stdout\))", "main.cpp", false},
+  };
+  const std::string log = read_file(KIT_EXPECTED_RUN_LOG);
+  for (const FullDeviceCase& c : cases) {
+    SCOPED_TRACE(c.name);
     solver_test::ScratchFolder folder;
-    fs::create_symlink("/dev/full", "fort.41");
-    RunResult run = run_main();
+    bool to_stdout = std::string(c.on_full_device) == "stdout";
+    if (!to_stdout)
+      fs::create_symlink("/dev/full", c.on_full_device);
+    RunResult run = run_main({}, to_stdout ? "/dev/full" : "stdout.txt");
     EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(std::regex_match(
-        run.err,
-        std::regex(R"(Assertion failed: closed_cleanly\(fout1\), file main.cpp, line \d+\n)")))
+    EXPECT_TRUE(
+        std::regex_match(run.err, std::regex(std::string("Assertion failed: ") + c.expression +
+                                             ", file " + c.source + ", line \\d+\n")))
         << run.err;
-  }
-  {
-    SCOPED_TRACE("fort.43 on a full device");
-    solver_test::ScratchFolder folder;
-    fs::create_symlink("/dev/full", "fort.43");
-    RunResult run = run_main();
-    EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(std::regex_match(
-        run.err,
-        std::regex(R"(Assertion failed: closed_cleanly\(fout\), file testcase_1.cpp, line \d+\n)")))
-        << run.err;
-  }
-  {
-    SCOPED_TRACE("standard output on a full device");
-    solver_test::ScratchFolder folder;
-    RunResult run = run_main({}, "/dev/full");
-    EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(std::regex_match(
-        run.err,
-        std::regex(R"(Assertion failed: flushed_cleanly\(stdout\), file main.cpp, line \d+\n)")))
-        << run.err;
+    // What the log printed before the failed check reaches its reader whole.
+    if (!to_stdout) {
+      EXPECT_EQ(run.out, c.log_printed ? log : "");
+    }
   }
 }
 
