@@ -3,6 +3,7 @@
 // the byte count.
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crcfile/arguments.h"
@@ -24,7 +25,7 @@ out_stream standard_error;
 [[noreturn]] void finish(int status) {
   host::ignore_breaks();
   if (!out_flush(standard_output)) {
-    out_text(standard_error, write_error_message);
+    out_format(standard_error, write_error_format, {program_name});
     if (status == 0)
       status = 1;
   }
@@ -37,24 +38,19 @@ void check_break() {
     finish(2);
 }
 
-void complain(std::string_view text) {
-  out_text(standard_error, text);
-  check_break();
-}
-
 [[noreturn]] void print_usage(int status) {
-  out_text(standard_error, usage_message());
+  out_format(standard_error, usage_format, {program_name});
   finish(status);
 }
 
-void act_on(file_result result, const std::string& name) {
+void act_on(file_result result, std::string_view name) {
   switch (result) {
     case file_result::reported:
       return;
     case file_result::interrupted:
       finish(2);
     case file_result::read_failed:
-      out_text(standard_error, read_error_message(name));
+      out_format(standard_error, read_error_format, {name});
       finish(1);
     case file_result::write_failed:
       finish(1);
@@ -77,7 +73,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
   }
   if (!expanded) {
-    out_text(standard_error, memory_overflow_message);
+    out_format(standard_error, memory_overflow_message);
     finish(1);
   }
   check_break();
@@ -86,20 +82,22 @@ int main(int argc, char** argv) {
   if (choice.action == option_action::usage)
     print_usage(0);
   if (choice.action == option_action::invalid) {
-    out_text(standard_error, invalid_option_message(args[0]));
+    out_format(standard_error, invalid_option_format, {args[0]});
     print_usage(1);
   }
 
   int exit_status = 0;
   if (choice.first_file == args.size()) {
-    std::string name(standard_input_name);
-    act_on(checksum_file(name, host::standard_input, choice.skip_cr, standard_output), name);
+    act_on(
+        checksum_file(standard_input_name, host::standard_input, choice.skip_cr, standard_output),
+        standard_input_name);
   }
   for (std::size_t i = choice.first_file; i < args.size(); ++i) {
     int handle = host::open_input(args[i]);
     check_break();
     if (handle < 0) {
-      complain(cant_open_message(args[i]));
+      out_format(standard_error, cant_open_format, {program_name, args[i]});
+      check_break();
       exit_status |= 1;
       continue;
     }

@@ -6,38 +6,21 @@ namespace crcfile {
 namespace {
 
 template <typename Number>
-void append_number(std::string& text, Number value, int base) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
-  text.append(digits, end);
+number_text to_text(Number value, int base) {
+  number_text text;
+  auto end = std::to_chars(text.digits, text.digits + sizeof text.digits, value, base).ptr;
+  text.length = static_cast<std::size_t>(end - text.digits);
+  return text;
 }
 
 }  // namespace
 
-std::string report_line(std::string_view name, std::uint32_t reg, std::int64_t byte_count) {
-  std::string line(name);
-  line += '\t';
-  append_number(line, reg, 16);
-  line += '\t';
-  append_number(line, byte_count, 10);
-  line += '\n';
-  return line;
+number_text hex_text(std::uint32_t value) {
+  return to_text(value, 16);
 }
 
-std::string usage_message() {
-  return "usage: " + std::string(program_name) + " [-r] [file [file...]]\n";
-}
-
-std::string invalid_option_message(std::string_view argument) {
-  return "invalid option " + std::string(argument) + "\n";
-}
-
-std::string cant_open_message(std::string_view argument) {
-  return std::string(program_name) + ": can't open " + std::string(argument) + "\n";
-}
-
-std::string read_error_message(std::string_view name) {
-  return "Error -1 reading " + std::string(name) + "\n";
+number_text decimal_text(std::int64_t value) {
+  return to_text(value, 10);
 }
 
 }  // namespace crcfile

@@ -26,13 +26,27 @@ void put(out_stream& out, char c) {
   out.buffer[out.used++] = c;
 }
 
+void put_bytes(out_stream& out, std::string_view bytes) {
+  for (char c : bytes)
+    put(out, c);
+}
+
 }  // namespace
 
-bool out_text(out_stream& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '\n')
+bool out_format(out_stream& out, std::string_view format,
+                std::initializer_list<std::string_view> args) {
+  const std::string_view* next = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+      if (next != args.end())
+        put_bytes(out, *next++);
+      ++i;
+    } else if (format[i] == '\n') {
       put(out, '\r');
-    put(out, c);
+      put(out, '\n');
+    } else {
+      put(out, format[i]);
+    }
   }
   if (!out.buffered)
     out_flush(out);

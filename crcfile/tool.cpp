@@ -31,7 +31,7 @@ option_choice take_option(const std::vector<std::string>& args) {
   return choice;
 }
 
-file_result checksum_file(const std::string& name, int handle, bool skip_cr, out_stream& out) {
+file_result checksum_file(std::string_view name, int handle, bool skip_cr, out_stream& out) {
   alignas(4096) unsigned char buffer[block_size];
   std::uint32_t reg = 0;
   std::int64_t byte_count = 0;
@@ -46,7 +46,8 @@ file_result checksum_file(const std::string& name, int handle, bool skip_cr, out
     return file_result::interrupted;
   if (n < 0)
     return file_result::read_failed;
-  bool written = out_text(out, report_line(name, reg, byte_count));
+  bool written =
+      out_format(out, report_format, {name, hex_text(reg).view(), decimal_text(byte_count).view()});
   host::close_handle(handle);
   if (host::break_requested())
     return file_result::interrupted;

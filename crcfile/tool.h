@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crcfile/output.h"
@@ -41,6 +42,6 @@ enum class file_result {
 // each block into the register and the count, then writes the report line
 // under name to out and closes the handle. After a failed read the handle is
 // left open and nothing is written.
-file_result checksum_file(const std::string& name, int handle, bool skip_cr, out_stream& out);
+file_result checksum_file(std::string_view name, int handle, bool skip_cr, out_stream& out);
 
 }  // namespace crcfile
