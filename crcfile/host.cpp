@@ -34,9 +34,11 @@ bool is_hidden(const std::string& path) {
 
 int open_input(const std::string& name) {
   int handle;
-  do
+  do {
+    if (break_flag)
+      return -1;
     handle = open(name.c_str(), O_RDONLY);
-  while (handle < 0 && errno == EINTR && !break_flag);
+  } while (handle < 0 && errno == EINTR);
   if (handle >= 0 && is_directory(handle)) {
     close(handle);
     return -1;
@@ -46,10 +48,12 @@ int open_input(const std::string& name) {
 
 long read_handle(int handle, unsigned char* buffer, std::size_t size) {
   for (;;) {
+    if (break_flag)
+      return -1;
     ssize_t n = read(handle, buffer, size);
     if (n >= 0)
       return static_cast<long>(n);
-    if (errno != EINTR || break_flag)
+    if (errno != EINTR)
       return -1;
   }
 }
@@ -58,8 +62,8 @@ bool write_handle(int handle, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = write(handle, data, size);
     if (n < 0) {
-      if (errno == EINTR && !break_flag)
-        continue;
+      if (errno == EINTR)
+        continue;  // not a failure: what was asked is still written
       return false;
     }
     data += n;
@@ -82,15 +86,22 @@ bool read_list_file(const std::string& name, std::string& contents) {
     return false;
   contents.clear();
   unsigned char chunk[16384];
-  long n;
-  while ((n = read_handle(handle, chunk, sizeof chunk)) > 0)
-    contents.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
+  long n = 0;
+  try {
+    while ((n = read_handle(handle, chunk, sizeof chunk)) > 0)
+      contents.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
+  } catch (...) {
+    close(handle);
+    throw;
+  }
   close(handle);
   return n == 0;
 }
 
 std::vector<std::string> find_files(const std::string& pattern) {
   std::vector<std::string> matches;
+  if (break_flag)
+    return matches;
   glob_t found{};
   int rc = glob(pattern.c_str(), 0, nullptr, &found);
   if (rc == GLOB_NOSPACE) {
@@ -115,6 +126,9 @@ std::vector<std::string> find_files(const std::string& pattern) {
 }
 
 void install_break_handler() {
+  struct sigaction inherited {};
+  if (sigaction(SIGINT, nullptr, &inherited) != 0 || inherited.sa_handler == SIG_IGN)
+    return;  // started with the interrupt ignored (a background job): it stays so
   struct sigaction action {};
   action.sa_handler = record_break;
   sigemptyset(&action.sa_mask);
