@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -47,6 +48,15 @@ struct outcome {
 // Where the run's standard output goes.
 enum class out_to { file, dev_full, closed, handle };
 
+// What the run inherits besides its handles: signal dispositions (SIGINT and
+// SIGPIPE are set to the default unless ignored here, whatever the test
+// process has) and a limit on its address space.
+struct start_env {
+  bool ignore_sigint = false;
+  bool ignore_sigpipe = false;
+  rlim_t address_space = RLIM_INFINITY;  // bytes
+};
+
 // A scratch folder: work/ is the program's working folder, io/ holds what is
 // fed to it and what it writes.
 class scratch {
@@ -70,8 +80,8 @@ class scratch {
 
   // Starts crcfile with args; stdin_fd (or the file io/stdin) as its input.
   // With out_to::handle, standard output is stdout_fd.
-  pid_t start(const strings& args, int stdin_fd = -1, out_to out = out_to::file,
-              int stdout_fd = -1) const {
+  pid_t start(const strings& args, int stdin_fd = -1, out_to out = out_to::file, int stdout_fd = -1,
+              const start_env& env = {}) const {
     if (stdin_fd < 0 && !fs::exists(io() / "stdin"))
       write_file(io() / "stdin", "");
     std::string in = (io() / "stdin").string(), o = (io() / "stdout").string(),
@@ -101,6 +111,14 @@ class scratch {
         close(fd);
       if (out == out_to::closed)
         close(1);
+      signal(SIGINT, env.ignore_sigint ? SIG_IGN : SIG_DFL);
+      signal(SIGPIPE, env.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      rlimit limit{env.address_space, env.address_space};
+      if (env.address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(126);
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -118,9 +136,10 @@ class scratch {
     return result;
   }
 
-  outcome run(const strings& args, const std::string& input = "", out_to out = out_to::file) const {
+  outcome run(const strings& args, const std::string& input = "", out_to out = out_to::file,
+              const start_env& env = {}) const {
     write_file(io() / "stdin", input);
-    return finish(start(args, -1, out));
+    return finish(start(args, -1, out, -1, env));
   }
 
  private:
@@ -326,6 +345,27 @@ std::vector<cli_case> cases() {
        {"r/*t*"},
        "",
        line("r/\xc3\xa9t\xc3\xa9", "14ada6d0", 3),
+       "",
+       0},
+      {"a line feed in a name goes out as it is",
+       {{"nl\nhere", "abc"}},
+       {"nl\nhere", "nl*", "gone\nfile"},
+       "",
+       line("nl\nhere", "14ada6d0", 3) + line("nl\nhere", "14ada6d0", 3),
+       "crcfile: can't open gone\nfile\r\n",
+       1},
+      {"a line feed in an invalid option goes out as it is",
+       {},
+       {"-x\ny"},
+       "",
+       "",
+       "invalid option -x\ny\r\n" + usage,
+       1},
+      {"a carriage return and %s in a name go out as they are",
+       {{"cr\r%s", "abc"}},
+       {"cr\r%s"},
+       "",
+       line("cr\r%s", "14ada6d0", 3),
        "",
        0},
   };
@@ -543,6 +583,266 @@ TEST(CrcfileCommandLine, InterruptWhileOpeningANamedPipe) {
   EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 2);
+}
+
+// What the world around the run does while it runs.
+enum class event {
+  // standard input is a pipe holding abc: Ctrl-C while crcfile waits on it
+  // for more, then the pipe is closed
+  interrupt_reading,
+  // Ctrl-C while crcfile waits in the open of the named pipe fifo
+  interrupt_opening,
+  // standard output is a pipe of one page that nobody reads: Ctrl-C while a
+  // write waits on it, then the reader takes everything
+  interrupt_blocked_write,
+  // standard output is a pipe whose reader went away before the start
+  reader_gone,
+  // standard output is a pipe of one page: once a write waits on it, the
+  // reader takes the page and goes away, as head -1 does
+  reader_late,
+};
+
+// A pipe that holds one page (4096 bytes, one output buffer); false where the
+// kernel will not make it that small.
+bool one_page_pipe(int fds[2]) {
+  return pipe(fds) == 0 && fcntl(fds[1], F_SETPIPE_SZ, 4096) == 4096;
+}
+
+// Blocks until the child sleeps in a write with its output pipe full (read
+// end given): a page waiting, still there a moment later.
+void wait_until_blocked_writing(pid_t pid, int pipe_read) {
+  std::string proc = "/proc/" + std::to_string(pid) + "/stat";
+  int settled = 0;
+  for (int tries = 0; tries < 2000 && settled < 3; ++tries) {
+    int pending = 0;
+    ioctl(pipe_read, FIONREAD, &pending);
+    std::string stat = read_all(proc);
+    std::size_t paren = stat.rfind(')');
+    bool sleeping = paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S';
+    settled = pending == 4096 && sleeping ? settled + 1 : 0;
+    usleep(5000);
+  }
+}
+
+// Blocks until a signal sent to the child is no longer pending: its handler
+// has run (and whatever the signal interrupted has returned), and a moment
+// more for the child to act on it.
+void wait_until_delivered(pid_t pid, int signal) {
+  std::string proc = "/proc/" + std::to_string(pid) + "/status";
+  const unsigned long long bit = 1ull << (signal - 1);
+  for (int tries = 0; tries < 2000; ++tries) {
+    std::istringstream status(read_all(proc));
+    bool pending = false;
+    for (std::string row; std::getline(status, row);)
+      if (row.rfind("SigPnd:", 0) == 0 || row.rfind("ShdPnd:", 0) == 0)
+        pending = pending || (std::stoull(row.substr(7), nullptr, 16) & bit) != 0;
+    if (!pending)
+      break;
+    usleep(5000);
+  }
+  usleep(20000);
+}
+
+std::string read_to_end(int fd) {
+  std::string got;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0)
+    got.append(buf, static_cast<std::size_t>(n));
+  return got;
+}
+
+struct hostile_case {
+  const char* what;
+  strings args;
+  start_env env;
+  out_to out;  // for the events that do not give standard output a pipe
+  event happens;
+  std::string out_bytes, err;
+  int status;
+};
+
+// The report for the list file many: 2000 empty files, 7 bytes a line.
+std::string many_lines(std::size_t count) {
+  std::string s;
+  for (std::size_t i = 0; i < count; ++i)
+    s += line("e", "0", 0);
+  return s;
+}
+
+std::vector<hostile_case> hostile_cases() {
+  const std::string abc = line("abc", "14ada6d0", 3);
+  const std::string write_error = "crcfile: can't write standard output\r\n";
+  start_env no_int, no_pipe;
+  no_int.ignore_sigint = true;
+  no_pipe.ignore_sigpipe = true;
+  // Blocked on the second page, crcfile finishes the line under way once the
+  // reader drains the pipe: the lines that reach past byte 8192, 1171 of them.
+  const std::size_t past_two_pages = (2 * 4096 + 1 + 6) / 7;
+  return {
+      {"Ctrl-C while reading a pipe",
+       {"abc", "/dev/stdin", "abc"},
+       {},
+       out_to::file,
+       event::interrupt_reading,
+       abc,
+       "",
+       2},
+      {"an inherited ignored SIGINT stays ignored",
+       {"abc", "/dev/stdin", "abc"},
+       no_int,
+       out_to::file,
+       event::interrupt_reading,
+       abc + line("/dev/stdin", "14ada6d0", 3) + abc,
+       "",
+       0},
+      {"Ctrl-C with standard output full: still status 2",
+       {"abc", "/dev/stdin"},
+       {},
+       out_to::dev_full,
+       event::interrupt_reading,
+       "",
+       write_error,
+       2},
+      {"Ctrl-C with standard output closed: still status 2",
+       {"abc", "/dev/stdin"},
+       {},
+       out_to::closed,
+       event::interrupt_reading,
+       "",
+       write_error,
+       2},
+      {"Ctrl-C while a list file is read from a pipe",
+       {"@/dev/stdin", "abc"},
+       {},
+       out_to::file,
+       event::interrupt_reading,
+       "",
+       "",
+       2},
+      {"one Ctrl-C while opening the first of two named pipes",
+       {"abc", "fifo", "fifo2"},
+       {},
+       out_to::file,
+       event::interrupt_opening,
+       abc,
+       "",
+       2},
+      {"one Ctrl-C while opening the first of two named list files",
+       {"@fifo", "@fifo2", "abc"},
+       {},
+       out_to::file,
+       event::interrupt_opening,
+       "",
+       "",
+       2},
+      {"Ctrl-C while output waits for its reader: nothing dropped",
+       {"@many"},
+       {},
+       out_to::handle,
+       event::interrupt_blocked_write,
+       many_lines(past_two_pages),
+       "",
+       2},
+      {"a reader that goes away: SIGPIPE",
+       {"abc"},
+       {},
+       out_to::handle,
+       event::reader_gone,
+       "",
+       "",
+       128 + SIGPIPE},
+      {"a reader that goes away, SIGPIPE ignored: a failed write",
+       {"abc"},
+       no_pipe,
+       out_to::handle,
+       event::reader_gone,
+       "",
+       write_error,
+       1},
+      {"a reader that takes a page and goes away: SIGPIPE",
+       {"@many"},
+       {},
+       out_to::handle,
+       event::reader_late,
+       many_lines(2000).substr(0, 4096),
+       "",
+       128 + SIGPIPE},
+      {"a reader that takes a page and goes away, SIGPIPE ignored",
+       {"@many"},
+       no_pipe,
+       out_to::handle,
+       event::reader_late,
+       many_lines(2000).substr(0, 4096),
+       write_error,
+       1},
+  };
+}
+
+// Ctrl-C at awkward moments, inherited dispositions and readers that go away.
+TEST(CrcfileHostile, Cases) {
+  for (const hostile_case& c : hostile_cases()) {
+    SCOPED_TRACE(c.what);
+    scratch dir;
+    dir.file("abc", "abc");
+    dir.file("e", "");
+    std::string many;
+    for (int i = 0; i < 2000; ++i)
+      many += "e\r\n";
+    dir.file("many", many);
+    ASSERT_EQ(mkfifo((dir.work() / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir.work() / "fifo2").c_str(), 0644), 0);
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if (c.happens == event::interrupt_reading) {
+      ASSERT_EQ(pipe(in), 0);
+      ASSERT_EQ(write(in[1], "abc", 3), 3);
+    }
+    if (c.out == out_to::handle && !one_page_pipe(out))
+      GTEST_SKIP() << "no pipe of one page here";
+    if (c.happens == event::reader_gone)
+      close(out[0]);
+    pid_t pid = dir.start(c.args, in[0], c.out, out[1], c.env);
+    if (in[0] >= 0)
+      close(in[0]);
+    if (out[1] >= 0)
+      close(out[1]);
+    std::string out_bytes;
+    switch (c.happens) {
+      case event::interrupt_reading:
+        wait_until_reading(pid, in[1]);
+        usleep(20000);
+        kill(pid, SIGINT);
+        close(in[1]);
+        break;
+      case event::interrupt_opening:
+        wait_until_reading(pid, -1);
+        usleep(20000);
+        kill(pid, SIGINT);
+        break;
+      case event::interrupt_blocked_write:
+        wait_until_blocked_writing(pid, out[0]);
+        kill(pid, SIGINT);
+        wait_until_delivered(pid, SIGINT);  // so that the write sees it before the drain
+        out_bytes = read_to_end(out[0]);
+        close(out[0]);
+        break;
+      case event::reader_gone:
+        break;
+      case event::reader_late: {
+        wait_until_blocked_writing(pid, out[0]);
+        char page[4096];
+        out_bytes.assign(page, static_cast<std::size_t>(read(out[0], page, sizeof page)));
+        close(out[0]);
+        break;
+      }
+    }
+    outcome r = dir.finish(pid);
+    if (c.out != out_to::handle)
+      out_bytes = r.out;
+    EXPECT_EQ(out_bytes, c.out_bytes);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
 }
 
 }  // namespace
