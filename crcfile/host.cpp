@@ -106,6 +106,10 @@ std::vector<std::string> find_files(const std::string& pattern) {
   int rc = glob(pattern.c_str(), 0, nullptr, &found);
   if (rc == GLOB_NOSPACE) {
     globfree(&found);
+    // Out of memory as in operator new: the handler, when there is one, ends
+    // the run; otherwise the caller sees std::bad_alloc.
+    if (std::new_handler handler = std::get_new_handler())
+      handler();
     throw std::bad_alloc();
   }
   if (rc == 0) {

@@ -42,8 +42,8 @@ bool read_list_file(const std::string& name, std::string& contents);
 // The ordinary files matching a wildcard pattern, in the order the directory
 // search gives them, each as the pattern's folder part followed by the name.
 // Directories and hidden files (names starting with a dot) are left out.
-// Gives none after a break request. Throws std::bad_alloc when the search
-// runs out of memory.
+// Gives none after a break request. When the search runs out of memory it
+// calls the new handler, as operator new does, then throws std::bad_alloc.
 std::vector<std::string> find_files(const std::string& pattern);
 
 // The keyboard interrupt (SIGINT) only records a break request; when it was

@@ -38,6 +38,18 @@ void check_break() {
     finish(2);
 }
 
+[[noreturn]] void memory_overflow() {
+  out_format(standard_error, memory_overflow_message);
+  finish(1);
+}
+
+// Called by operator new when memory runs out. Ending here rather than
+// throwing means no allocation can end the run by an exception, also where
+// even the exception could not be allocated (a tight address-space limit).
+void out_of_memory() {
+  memory_overflow();
+}
+
 [[noreturn]] void print_usage(int status) {
   out_format(standard_error, usage_format, {program_name});
   finish(status);
@@ -64,18 +76,11 @@ int main(int argc, char** argv) {
   out_open(standard_output, host::standard_output);
   out_open(standard_error, host::standard_error);
   standard_error.buffered = false;
+  std::set_new_handler(out_of_memory);
 
-  std::vector<std::string> args;
-  bool expanded = false;
-  try {
-    args.assign(argv + 1, argv + argc);
-    expanded = expand_arguments(args, host::read_list_file, host::find_files);
-  } catch (const std::bad_alloc&) {
-  }
-  if (!expanded) {
-    out_format(standard_error, memory_overflow_message);
-    finish(1);
-  }
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!expand_arguments(args, host::read_list_file, host::find_files))
+    memory_overflow();
   check_break();
 
   option_choice choice = take_option(args);
