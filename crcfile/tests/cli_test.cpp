@@ -2,6 +2,7 @@
 // output, standard error and exit status for a table of command lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -471,6 +472,91 @@ TEST(CrcfileStress, SparseFileBeyondFourGiB) {
   EXPECT_EQ(r.out, line("sparse", "14ada6d0", 4294967299));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+}
+
+// Under every limit on its address space from the lowest at which crcfile
+// runs at all to one with room to spare, each run ends with one of its
+// shape's outcomes (running out of memory is "Memory overflow!" and status 1,
+// never an exception or a signal): the lowest limits run out, the highest
+// gives the last outcome.
+TEST(CrcfileStress, MemoryLimitSweep) {
+  scratch dir;
+  const std::string word(20'000'000, 'w');
+  dir.file("big", word + "\r\n");
+  dir.file("dashbig", "-" + word + "\r\n");
+  dir.file("abc", "abc");
+  std::string names, reports;
+  for (int i = 0; i < 20000; ++i) {
+    names += "abc\r\n";
+    reports += line("abc", "14ada6d0", 3);
+  }
+  dir.file("names", names);
+  std::string matches;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "d/" + std::to_string(10000 + i);
+    dir.file(name, "");
+    matches += line(name, "0", 0);
+  }
+  const outcome memory{"", "Memory overflow!\r\n", 1};
+  struct shape {
+    const char* what;
+    strings args;
+    std::vector<outcome> outcomes;  // the last one with memory enough
+    rlim_t step, sweep;             // from the lowest limit up to sweep above it
+  };
+  const rlim_t mib = 1 << 20;
+  const shape shapes[] = {
+      {"a list file of one 20 MB word",
+       {"@big"},
+       {memory, {"", "crcfile: can't open " + word + "\r\n", 1}},
+       8 * mib,
+       160 * mib},
+      {"a 20 MB invalid option from a list file",
+       {"@dashbig", "abc"},
+       {memory, {"", "invalid option -" + word + "\r\n" + usage, 1}},
+       8 * mib,
+       160 * mib},
+      {"a list file of 20000 names", {"@names"}, {memory, {reports, "", 0}}, mib / 4, 8 * mib},
+      {"a pattern matching 3000 files", {"d/*"}, {memory, {matches, "", 0}}, mib / 4, 8 * mib},
+  };
+
+  auto run_under = [&](const strings& args, rlim_t limit) {
+    start_env env;
+    env.address_space = limit;
+    return dir.run(args, "", out_to::file, env);
+  };
+  auto starts = [&](rlim_t limit) {
+    outcome r = run_under({}, limit);
+    return r.status == 0 && r.out == line("/dev/stdin", "0", 0);
+  };
+  rlim_t low = mib, high = 1024 * mib;
+  if (!starts(high))
+    GTEST_SKIP() << "crcfile does not run under a limit on its address space here";
+  while (high - low > 64 * 1024) {
+    rlim_t mid = low + (high - low) / 2;
+    (starts(mid) ? high : low) = mid;
+  }
+
+  for (const shape& sh : shapes) {
+    SCOPED_TRACE(sh.what);
+    std::size_t last = 0;
+    bool ran_out = false;
+    for (rlim_t above = 0; above <= sh.sweep; above += sh.step) {
+      SCOPED_TRACE("limit " + std::to_string((high + above) / 1024) + " KiB");
+      outcome r = run_under(sh.args, high + above);
+      ASSERT_LT(r.status, 128) << "ended by a signal; standard error: " << r.err.substr(0, 200);
+      auto is = [&](const outcome& o) {
+        return r.out == o.out && r.err == o.err && r.status == o.status;
+      };
+      auto found = std::find_if(sh.outcomes.begin(), sh.outcomes.end(), is);
+      ASSERT_NE(found, sh.outcomes.end())
+          << "status " << r.status << ", standard error: " << r.err.substr(0, 200);
+      last = static_cast<std::size_t>(found - sh.outcomes.begin());
+      ran_out = ran_out || last == 0;
+    }
+    EXPECT_TRUE(ran_out) << "memory never ran out at the bottom of the sweep";
+    EXPECT_EQ(last, sh.outcomes.size() - 1) << "no room to spare at the top of the sweep";
+  }
 }
 
 // Blocks until the child, running crcfile, sleeps with the pipe it reads
