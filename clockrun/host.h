@@ -14,10 +14,21 @@ namespace clockrun::host {
 // program_path.
 inline constexpr std::size_t path_limit = PATH_MAX;
 
-// Break requests: the terminal interrupt (SIGINT) stands for Ctrl-C and
-// Ctrl-Break. The handler only records the request. When the interrupt was
-// ignored at start (a background job of a shell), it stays ignored.
-void install_break_handler();
+// Signals. At start the tool notes the signal mask and the dispositions it
+// inherited, then takes what it needs for itself:
+//   SIGINT   the terminal interrupt stands for Ctrl-C and Ctrl-Break: a
+//            handler only records the request. When it was ignored at start
+//            (a background job of a shell), it stays ignored.
+//   SIGCHLD  the default action, whatever was inherited, so that the wait
+//            for the program gets its status (an ignored SIGCHLD would have
+//            the kernel discard it).
+//   SIGPIPE  ignored: a report whose reader has gone is a failed write, not
+//            the end of the tool and of the program's status.
+//   SIGQUIT  ignored from the start of the program to the end of the tool,
+//            so that the status of a program ended by Ctrl-\ is reported.
+// The program starts with the mask and the dispositions the tool inherited,
+// as if it had been started directly.
+void take_signals();
 bool take_break_request();  // whether one was recorded since the last call; clears it
 void ignore_breaks();
 void restore_break_handling();
@@ -25,7 +36,10 @@ void restore_break_handling();
 // The tool's own environment: "name=value" entries, null-terminated.
 const char* const* environment();
 
-// Handles for the -2 option. Each returns the new handle or -1.
+// Handles for the -2 option. Each returns the new handle, -1 when the file
+// cannot be opened, or `interrupted` when a break request came while the
+// open waited (for the reader of a named pipe).
+inline constexpr int interrupted = -2;
 int open_for_writing(const char* name);  // an existing file, not truncated
 int create_file(const char* name);       // created, or truncated to length 0
 void seek_to_end(int handle);
@@ -45,10 +59,13 @@ bool is_candidate(const char* path);
 // change of summer time during the run cannot make the time negative.
 void read_clock(clock_stamp& stamp);
 
+// Nanoseconds on a clock that never goes back, from an arbitrary origin.
+std::int64_t steady_nanoseconds();
+
 // Starts the program at `path` with the argument list `args` (its name as run
-// first, null-terminated), a copy of the environment and the standard handles,
-// waits for it to end and returns the return code word (-1 when it could not
-// be started).
+// first, null-terminated), a copy of the environment, the standard handles
+// and the signal mask and dispositions the tool inherited, waits for it to
+// end and returns the return code word (-1 when it could not be started).
 std::int16_t run_program(const char* path, char* const* args);
 
 // Closes handles 0 to 19.

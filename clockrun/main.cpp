@@ -7,6 +7,7 @@
 // program name as run, its arguments and, when it is not 0, the return code.
 // The tool ends with the low eight bits of that return code.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ namespace {
 char program_path[host::path_limit];
 
 [[noreturn]] void usage_exit() {
-  write_error_output(messages::usage);
+  write_error_output(with_crlf(messages::usage));
   end_tool(1);
 }
 
@@ -46,8 +47,11 @@ void apply_option(std::vector<const char*>& words) {
   } else {
     const char* name = option.file_name.data();
     int handle = option.append ? host::open_for_writing(name) : -1;
-    if (handle < 0)
+    if (handle == -1)
       handle = host::create_file(name);
+    // Ctrl-C while the open waited for the reader of a named pipe.
+    if (handle == host::interrupted)
+      end_tool(2);
     if (handle < 0)
       cant_open_exit(name);
     if (option.append)
@@ -74,14 +78,18 @@ const char* program_to_run(const char* typed) {
   cant_open_exit(typed);
 }
 
-// Waits for the clock to advance from `reference`, reading it at most 10000
-// times, so that the run starts just after a tick.
+// The longest wait for a tick: a little over one hundredth of a second.
+constexpr std::int64_t tick_wait_limit = 11000000;  // nanoseconds
+
+// Reads the clock until its hundredths differ from `reference`, so that the
+// run starts just after a tick and the report counts whole hundredths of the
+// run itself. A clock that stands still ends the wait after
+// tick_wait_limit, with the last reading as the start.
 void wait_for_tick(const clock_stamp& reference, clock_stamp& start) {
-  for (int reading = 0; reading < 10000; ++reading) {
+  const std::int64_t give_up = host::steady_nanoseconds() + tick_wait_limit;
+  do {
     host::read_clock(start);
-    if (start.hundredths != reference.hundredths)
-      return;
-  }
+  } while (start.hundredths == reference.hundredths && host::steady_nanoseconds() < give_up);
 }
 
 void write_report(const report_pieces& report) {
@@ -96,7 +104,7 @@ void write_report(const report_pieces& report) {
 
 int main(int argc, char** argv) {
   using namespace clockrun;
-  host::install_break_handler();
+  host::take_signals();
 
   // Word 0 is the tool's own name and is never used.
   std::vector<const char*> words(argv, argv + argc);

@@ -26,8 +26,6 @@ error_stream stream;
 void write_through(const char* data, std::size_t size) {
   if (!host::write_handle(error_handle, data, size))
     stream.lost = true;
-  if (host::take_break_request() && !stream.ending)
-    end_tool(2);
 }
 
 void flush() {
@@ -45,12 +43,13 @@ void write_error_output(std::string_view text) {
     stream.terminal = host::is_terminal(error_handle);
     stream.decided = true;
   }
-  const std::string out = with_crlf(text);
   if (stream.terminal) {
-    write_through(out.data(), out.size());
+    write_through(text.data(), text.size());
+    if (host::take_break_request() && !stream.ending)
+      end_tool(2);
     return;
   }
-  std::string_view rest = out;
+  std::string_view rest = text;
   while (!rest.empty()) {
     const std::size_t room = buffer_size - stream.filled;
     const std::size_t part = rest.size() < room ? rest.size() : room;

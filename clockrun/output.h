@@ -1,9 +1,11 @@
 // The tool's error output (handle 2) and its one way of ending.
 //
-// Text goes out with every line feed as carriage return and line feed. To a
-// terminal each piece is written at once; to a file or pipe it is held in a
-// buffer of 4096 bytes, written when full and at the end. After every write
-// through the handle a recorded break request ends the tool with status 2.
+// Text goes out byte for byte (the line ends are already in it). To a
+// terminal each piece is written at once, and after each such write a
+// recorded break request ends the tool with status 2. To a file or pipe it is
+// held in a buffer of 4096 bytes, written when full and at the end; those
+// writes never end the tool, so that a report of any length reaches a file
+// whole, with the program's status, whenever the break came.
 #pragma once
 
 #include <string_view>

@@ -7,9 +7,11 @@
 
 namespace clockrun {
 
-std::string format_text(const char* format, ...) {
+std::string format_text(const char* format_with_lf, ...) {
+  const std::string crlf = with_crlf(format_with_lf);
+  const char* format = crlf.c_str();
   va_list args;
-  va_start(args, format);
+  va_start(args, format_with_lf);
   va_list again;
   va_copy(again, args);
   const int length = std::vsnprintf(nullptr, 0, format, args);
@@ -24,10 +26,10 @@ std::string format_text(const char* format, ...) {
   return text;
 }
 
-std::string with_crlf(std::string_view text) {
+std::string with_crlf(std::string_view format) {
   std::string out;
-  out.reserve(text.size() + 2);
-  for (char c : text) {
+  out.reserve(format.size() + 2);
+  for (char c : format) {
     if (c == '\n')
       out += '\r';
     out += c;
@@ -48,7 +50,7 @@ report_pieces build_report(const elapsed_time& elapsed, const char* program_name
     pieces.arguments = format_text(messages::arguments, text.c_str());
   }
   pieces.ending = return_code != 0 ? format_text(messages::return_code, return_code)
-                                   : std::string(messages::line_end);
+                                   : with_crlf(messages::line_end);
   return pieces;
 }
 

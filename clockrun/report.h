@@ -9,13 +9,17 @@
 
 namespace clockrun {
 
-// printf-style formatting into a string of any length.
+// printf-style formatting into a string of any length, with every line
+// feed of the format itself written as carriage return and line feed. The
+// values are put in as they are: a line feed inside an argument or a name
+// stays a bare line feed.
 std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The text with every line feed written as carriage return and line feed.
-std::string with_crlf(std::string_view text);
+// The format with every line feed written as carriage return and line feed.
+std::string with_crlf(std::string_view format);
 
-// The report line in the three pieces that are written one after another:
+// The report line, line end included, in the three pieces that are written
+// one after another:
 // time and program name; " " and the argument text (empty without
 // arguments); the return-code part (or the bare line end for 0).
 struct report_pieces {

@@ -1,8 +1,9 @@
 // Clock stamps and the elapsed time between two of them.
 //
-// The arithmetic keeps the widths of the original tool: 16-bit differences of
-// the fields, a 16-bit day number and a 32-bit total read as unsigned. It
-// knows nothing of where the stamps come from.
+// The day numbers follow the Gregorian calendar for any year; the sum of the
+// differences is taken modulo 2 to the power 32 and read as unsigned, so that
+// an end before the start wraps. Nothing here knows where the stamps come
+// from.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace clockrun {
 
 // One reading of the date and time of day.
 struct clock_stamp {
-  std::uint8_t years = 0;       // years since 1980, modulo 256
+  std::int32_t years = 0;       // years since 1980, negative before
   std::uint8_t month = 1;       // 1 to 12
   std::uint8_t day = 1;         // 1 to 31
   std::uint8_t weekday = 0;     // 0 is Sunday; kept, never used
@@ -21,13 +22,17 @@ struct clock_stamp {
   std::uint8_t hundredths = 0;  // 0 to 99
 };
 
-// Days from 1 January 1980 to the given date, in 16-bit arithmetic. Every
-// year divisible by 4 is a leap year, which holds from 1980 to 2099.
-// 1 January 1980 is 0, 1 March 1980 is 60, 31 December 2099 is 43829.
-std::uint16_t day_number(unsigned day, unsigned month, unsigned years);
+// Days from 1 January 1980 to the given date of the Gregorian calendar,
+// negative before it: 1 January 1980 is 0, 1 March 1980 is 60, 31 December
+// 2099 is 43829, 1 March 2100 is 43889 (2100 has no 29 February).
+std::int64_t day_number(unsigned day, unsigned month, std::int32_t years);
+
+// The stamp of the instant `seconds` + `nanoseconds` after 1 January 1970,
+// 00:00 UTC (`seconds` may be negative; `nanoseconds` is 0 to 999999999).
+clock_stamp stamp_at(std::int64_t seconds, long nanoseconds);
 
 struct elapsed_time {
-  std::uint32_t seconds = 0;  // the 32-bit total, read as unsigned
+  std::uint32_t seconds = 0;  // the total modulo 2^32, read as unsigned
   int hundredths = 0;         // 0 to 99
 };
 
