@@ -8,6 +8,9 @@
 //   sleep:S       sleep S seconds and print the seconds really slept as "slept S"
 //   touch:FILE    create FILE
 //   ignoreint     ignore the terminal interrupt from now on
+//   ignore:SIG    ignore the signal SIG from now on
+//   signals       print the ignored and the blocked signals by number, as
+//                 "ignored 13 17" and "blocked 10" (each list may be empty)
 //   exit:N        end with status N
 //   kill:SIG      end by the signal SIG
 #include <csignal>
@@ -84,8 +87,23 @@ int main(int argc, char** argv) {
       const int handle = open(rest, O_WRONLY | O_CREAT, 0666);
       if (handle >= 0)
         close(handle);
+    } else if (std::strcmp(argv[i], "signals") == 0) {
+      sigset_t blocked;
+      sigprocmask(SIG_SETMASK, nullptr, &blocked);
+      std::string ignored_line = "ignored";
+      std::string blocked_line = "blocked";
+      for (int sig = 1; sig < 32; ++sig) {
+        struct sigaction action {};
+        if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+          ignored_line += " " + std::to_string(sig);
+        if (sigismember(&blocked, sig) == 1)
+          blocked_line += " " + std::to_string(sig);
+      }
+      put(1, ignored_line + "\n" + blocked_line + "\n");
     } else if (std::strcmp(argv[i], "ignoreint") == 0) {
       std::signal(SIGINT, SIG_IGN);
+    } else if (starts(argv[i], "ignore:", &rest)) {
+      std::signal(std::atoi(rest), SIG_IGN);
     } else if (starts(argv[i], "exit:", &rest)) {
       return std::atoi(rest);
     } else if (starts(argv[i], "kill:", &rest)) {

@@ -3,10 +3,11 @@
 // standard error, the files left in the folder and the exit status.
 //
 // In expected texts "@T" stands for a reported time (digits, a point, two
-// digits), "@D" for the run folder and "@R" for the run folder without its
-// leading slash.
+// digits), "@L" for the rest of a line, "@D" for the run folder and "@R" for
+// the run folder without its leading slash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,11 +42,17 @@ struct item {
   std::string content = {};
 };
 
-// How standard error of clockrun is set up.
-enum class error_output { file, closed, full, terminal };
+// How standard error of clockrun is set up: `gone` is a pipe whose reader
+// has closed it before clockrun starts.
+enum class error_output { file, closed, full, terminal, gone };
 
-// How clockrun finds the terminal interrupt at start.
-enum class interrupt_at_start { default_action, ignored };
+// What clockrun inherits besides its standard error.
+struct start_state {
+  error_output mode = error_output::file;
+  bool output_gone = false;  // standard output a pipe whose reader has gone
+  std::vector<int> ignored;  // signals ignored at start
+  std::vector<int> blocked;  // signals blocked at start
+};
 
 struct file_content {
   std::string path;
@@ -137,10 +144,17 @@ class run_folder {
   std::vector<fs::path> programs_;
 };
 
-// Whether `text` is `pattern`, where "@T" in the pattern matches a time.
+// Whether `text` is `pattern`, where "@T" in the pattern matches a time and
+// "@L" the rest of a line (up to its line feed).
 bool matches(const std::string& pattern, const std::string& text) {
   std::size_t t = 0;
   for (std::size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern.compare(p, 2, "@L") == 0) {
+      while (t < text.size() && text[t] != '\n')
+        ++t;
+      ++p;
+      continue;
+    }
     if (pattern.compare(p, 2, "@T") == 0) {
       auto digits = [&](std::size_t at_least, std::size_t at_most) {
         std::size_t n = 0;
@@ -174,11 +188,11 @@ struct outcome {
 
 // Runs clockrun with `args` and the environment `env` in the run folder and
 // waits for it, at most 30 s. `during`, when given, is called with the
-// process group once it has started.
+// process group (led by clockrun) once it has started.
 outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, error_output mode,
-                     const std::function<void(pid_t)>& during = {},
-                     interrupt_at_start interrupt = interrupt_at_start::default_action) {
+                     const std::vector<std::string>& env, const start_state& start,
+                     const std::function<void(pid_t)>& during = {}) {
+  const error_output mode = start.mode;
   const fs::path out_path = folder.base() / "stdout";
   const fs::path err_path = folder.base() / "stderr";
   std::vector<std::string> words = {"clockrun"};
@@ -206,16 +220,36 @@ outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& a
     slave_name = ptsname(master);
   }
 
+  // Pipes whose read end is closed at once.
+  int gone_error[2] = {-1, -1};
+  int gone_output[2] = {-1, -1};
+  if (mode == error_output::gone && pipe(gone_error) == 0)
+    close(gone_error[0]);
+  if (start.output_gone && pipe(gone_output) == 0)
+    close(gone_output[0]);
+
   const auto began = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
-    signal(SIGINT, interrupt == interrupt_at_start::ignored ? SIG_IGN : SIG_DFL);
+    for (int sig = 1; sig < 32; ++sig)
+      if (sig != SIGKILL && sig != SIGSTOP)
+        signal(sig, SIG_DFL);
+    for (const int sig : start.ignored)
+      signal(sig, SIG_IGN);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (const int sig : start.blocked)
+      sigaddset(&mask, sig);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     if (chdir(folder.dir().c_str()) != 0)
       _exit(200);
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = start.output_gone ? gone_output[1]
+                                      : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = -1;
+    if (mode == error_output::gone)
+      err = gone_error[1];
     if (mode == error_output::file)
       err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (mode == error_output::full)
@@ -238,6 +272,9 @@ outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& a
     execve(CLOCKRUN_BINARY, argv.data(), envp.data());
     _exit(201);
   }
+  for (const int h : {gone_error[1], gone_output[1]})
+    if (h >= 0)
+      close(h);
   if (during)
     during(child);
 
@@ -256,7 +293,8 @@ outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& a
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  result.out = run_folder::read(out_path);
+  if (!start.output_gone)
+    result.out = run_folder::read(out_path);
   if (mode == error_output::file)
     result.err = run_folder::read(err_path);
   if (master >= 0) {
@@ -291,7 +329,7 @@ void check(const run_case& c) {
   folder.make({made::probe, "probe"});
   for (const item& it : c.setup)
     folder.make(it);
-  const outcome got = run_clockrun(folder, c.args, c.env, c.mode);
+  const outcome got = run_clockrun(folder, c.args, c.env, {c.mode});
   EXPECT_TRUE(matches(folder.expand(c.out), got.out)) << "stdout: " << got.out;
   EXPECT_TRUE(matches(folder.expand(c.err), got.err)) << "stderr: " << got.err;
   EXPECT_EQ(got.status, c.status);
@@ -581,7 +619,7 @@ TEST(ClockrunRun, BreakDuringTheRun) {
     error_output mode;
     std::string err;
     int status;
-    interrupt_at_start interrupt = interrupt_at_start::default_action;
+    std::vector<int> ignored = {};
   };
   const row rows[] = {
       {"terminal: the report stops after the name, status 2",
@@ -609,24 +647,275 @@ TEST(ClockrunRun, BreakDuringTheRun) {
        error_output::terminal,
        "@T\t./probe touch:started sleep:1\r\n",
        0,
-       interrupt_at_start::ignored},
+       {SIGINT}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     run_folder folder;
     folder.make({made::probe, "probe"});
     const fs::path started = folder.dir() / "started";
-    const outcome got = run_clockrun(
-        folder, r.args, {"PATH=@D/none"}, r.mode,
-        [&](pid_t group) {
-          for (int i = 0; i < 10000 && !fs::exists(started); ++i)
-            std::this_thread::sleep_for(1ms);
-          kill(-group, SIGINT);
-        },
-        r.interrupt);
+    const outcome got = run_clockrun(folder, r.args, {"PATH=@D/none"}, {r.mode, false, r.ignored},
+                                     [&](pid_t group) {
+                                       for (int i = 0; i < 10000 && !fs::exists(started); ++i)
+                                         std::this_thread::sleep_for(1ms);
+                                       kill(-group, SIGINT);
+                                     });
     EXPECT_TRUE(matches(r.err, got.err)) << "stderr: " << got.err;
     EXPECT_EQ(got.status, r.status);
     EXPECT_LT(got.seconds, 10) << "the program was not ended by the interrupt";
+  }
+}
+
+// "ignored 13 17\nblocked 10\n": the probe's account of its signals.
+std::string signals_seen(std::vector<int> ignored, std::vector<int> blocked) {
+  std::string text = "ignored";
+  std::sort(ignored.begin(), ignored.end());
+  for (const int sig : ignored)
+    text += " " + std::to_string(sig);
+  text += "\nblocked";
+  std::sort(blocked.begin(), blocked.end());
+  for (const int sig : blocked)
+    text += " " + std::to_string(sig);
+  return text + "\n";
+}
+
+// What the kernel says a process waits in (empty once it has gone).
+std::string waiting_in(pid_t pid) {
+  return run_folder::read("/proc/" + std::to_string(pid) + "/wchan");
+}
+
+// Waits up to 10 s for clockrun to block in the open of a named pipe.
+void wait_for_open_of_pipe(pid_t pid) {
+  for (int i = 0; i < 10000 && waiting_in(pid) != "wait_for_partner"; ++i)
+    std::this_thread::sleep_for(1ms);
+}
+
+// What is done to clockrun while it runs.
+enum class meddling {
+  none,
+  interrupt_when_started,       // SIGINT to the group once the program has made "started"
+  quit_when_started,            // SIGQUIT (Ctrl-\) to the group likewise
+  interrupt_in_open,            // SIGINT once clockrun waits in the open of "fifo"
+  interrupt_in_open_then_read,  // the same, then "fifo" is read to its end
+};
+
+// The world clockrun may meet: inherited dispositions and masks, readers
+// that go away, Ctrl-C while it waits, bytes of every kind in its data.
+TEST(ClockrunRun, HostileWorld) {
+  const std::vector<int> all_ignored = {SIGINT, SIGQUIT, SIGPIPE, SIGCHLD, SIGTTOU, SIGHUP};
+  const std::vector<int> all_blocked = {SIGUSR1, SIGCHLD, SIGINT, SIGTERM};
+  std::vector<std::string> long_args = {"./probe", "touch:started", "sleep:20"};
+  std::vector<std::string> long_args_kept = {"./probe", "ignoreint", "touch:started", "sleep:1"};
+  std::string long_text;
+  for (int i = 0; i < 1500; ++i) {
+    long_args.push_back("arg" + std::to_string(i));
+    long_args_kept.push_back("arg" + std::to_string(i));
+    long_text += " arg" + std::to_string(i);
+  }
+  struct row {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<item> setup;
+    start_state start;
+    meddling done;
+    std::string out;
+    std::string err;
+    int status;
+    std::vector<file_content> files = {};
+    std::string fifo = {};  // what the reader of "fifo" got
+    std::vector<std::string> env = {"PATH=@D/none"};
+  };
+  const row rows[] = {
+      {"SIGCHLD ignored at start: the program's status is still known",
+       {"./probe", "exit:3"},
+       {},
+       {error_output::file, false, {SIGCHLD}},
+       meddling::none,
+       "",
+       "@T\t./probe exit:3 (return code 3)\r\n",
+       3},
+      {"the program inherits nothing the tool took for itself",
+       {"./probe", "signals"},
+       {},
+       {},
+       meddling::none,
+       signals_seen({}, {}),
+       "@T\t./probe signals\r\n",
+       0},
+      {"the program inherits the tool's ignored and blocked signals",
+       {"./probe", "signals"},
+       {},
+       {error_output::file, false, all_ignored, all_blocked},
+       meddling::none,
+       signals_seen(all_ignored, all_blocked),
+       "@T\t./probe signals\r\n",
+       0},
+      {"report reader gone: the program's failure is the status",
+       {"./probe", "exit:3"},
+       {},
+       {error_output::gone},
+       meddling::none,
+       "",
+       "",
+       3},
+      {"report reader gone after a success: 1",
+       {"./probe", "signals"},
+       {},
+       {error_output::gone},
+       meddling::none,
+       signals_seen({}, {}),
+       "",
+       1},
+      {"report reader gone: the program meets SIGPIPE as it would alone",
+       {"./probe", "err:lost"},
+       {},
+       {error_output::gone},
+       meddling::none,
+       "",
+       "",
+       128 + SIGPIPE},
+      {"-2 onto an output whose reader has gone",
+       {"-2", "./probe", "exit:3"},
+       {},
+       {error_output::file, true},
+       meddling::none,
+       "",
+       "",
+       3},
+      {"Ctrl-C, report longer than the buffer: the whole line into the file",
+       long_args,
+       {},
+       {},
+       meddling::interrupt_when_started,
+       "",
+       "@T\t./probe touch:started sleep:20" + long_text + " (return code 386)\r\n",
+       130,
+       {{"started", ""}}},
+      {"Ctrl-C, report longer than the buffer, a program that goes on",
+       long_args_kept,
+       {},
+       {},
+       meddling::interrupt_when_started,
+       "slept @L\n",
+       "@T\t./probe ignoreint touch:started sleep:1" + long_text + "\r\n",
+       0,
+       {{"started", ""}}},
+      {"Ctrl-\\ during the run: the tool stays to report the program",
+       {"./probe", "ignore:3", "touch:started", "sleep:1"},
+       {},
+       {},
+       meddling::quit_when_started,
+       "slept @L\n",
+       "@T\t./probe ignore:3 touch:started sleep:1\r\n",
+       0,
+       {{"started", ""}}},
+      {"-2+fifo with no reader: one Ctrl-C ends it with 2",
+       {"-2+fifo", "./probe"},
+       {{made::fifo, "fifo"}},
+       {},
+       meddling::interrupt_in_open,
+       "",
+       "",
+       2},
+      {"-2fifo with no reader: one Ctrl-C ends it with 2",
+       {"-2fifo", "./probe"},
+       {{made::fifo, "fifo"}},
+       {},
+       meddling::interrupt_in_open,
+       "",
+       "",
+       2},
+      {"-2+fifo, SIGINT ignored at start: the open waits for its reader",
+       {"-2+fifo", "./probe"},
+       {{made::fifo, "fifo"}},
+       {error_output::file, false, {SIGINT}},
+       meddling::interrupt_in_open_then_read,
+       "",
+       "",
+       0,
+       {},
+       "@T\t./probe\r\n"},
+      {"a line feed in an argument goes out as it is",
+       {"./probe", "args", "a\nb"},
+       {},
+       {},
+       meddling::none,
+       "[./probe]\n[args]\n[a\nb]\n",
+       "@T\t./probe args a\nb\r\n",
+       0},
+      {"a line feed in a folder of PATH goes out as it is",
+       {"tool"},
+       {{made::probe, "d\n1/tool"}},
+       {},
+       meddling::none,
+       "",
+       "@T\t@D/d\n1/tool\r\n",
+       0,
+       {},
+       {},
+       {"PATH=@D/d\n1"}},
+      {"can't open a program with a line feed in its name",
+       {"no\nthere"},
+       {},
+       {},
+       meddling::none,
+       "",
+       "can't open no\nthere\r\n",
+       127},
+      {"can't open an option file with a line feed in its name",
+       {"-2no\ndir/x", "./probe"},
+       {},
+       {},
+       meddling::none,
+       "",
+       "can't open no\ndir/x\r\n",
+       127},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    run_folder folder;
+    folder.make({made::probe, "probe"});
+    for (const item& it : r.setup)
+      folder.make(it);
+    const fs::path started = folder.dir() / "started";
+    const fs::path fifo = folder.dir() / "fifo";
+    std::string fifo_got;
+    const outcome got = run_clockrun(folder, r.args, r.env, r.start, [&](pid_t group) {
+      switch (r.done) {
+        case meddling::none:
+          return;
+        case meddling::interrupt_when_started:
+        case meddling::quit_when_started:
+          for (int i = 0; i < 10000 && !fs::exists(started); ++i)
+            std::this_thread::sleep_for(1ms);
+          kill(-group, r.done == meddling::quit_when_started ? SIGQUIT : SIGINT);
+          return;
+        case meddling::interrupt_in_open:
+        case meddling::interrupt_in_open_then_read:
+          wait_for_open_of_pipe(group);
+          kill(-group, SIGINT);
+          if (r.done == meddling::interrupt_in_open)
+            return;
+          std::this_thread::sleep_for(200ms);
+          EXPECT_EQ(waiting_in(group), "wait_for_partner") << "the open did not go on waiting";
+          const int reader = open(fifo.c_str(), O_RDONLY);
+          char buffer[4096];
+          ssize_t n = 0;
+          while ((n = read(reader, buffer, sizeof buffer)) > 0)
+            fifo_got.append(buffer, static_cast<std::size_t>(n));
+          close(reader);
+          return;
+      }
+    });
+    EXPECT_TRUE(matches(folder.expand(r.out), got.out)) << "stdout: " << got.out;
+    EXPECT_TRUE(matches(folder.expand(r.err), got.err)) << "stderr: " << got.err;
+    EXPECT_TRUE(matches(folder.expand(r.fifo), fifo_got)) << "fifo: " << fifo_got;
+    EXPECT_EQ(got.status, r.status);
+    std::map<std::string, std::string> expected;
+    for (const file_content& f : r.files)
+      expected[folder.expand(f.path)] = folder.expand(f.content);
+    std::map<std::string, std::string> left = folder.files();
+    EXPECT_EQ(left, expected);
   }
 }
 
@@ -636,8 +925,7 @@ TEST(ClockrunRun, BreakDuringTheRun) {
 TEST(ClockrunRun, ReportedTimeOfHalfASecond) {
   run_folder folder;
   folder.make({made::probe, "probe"});
-  const outcome got =
-      run_clockrun(folder, {"./probe", "sleep:0.5"}, {"PATH=@D/none"}, error_output::file);
+  const outcome got = run_clockrun(folder, {"./probe", "sleep:0.5"}, {"PATH=@D/none"}, {});
   ASSERT_EQ(got.status, 0);
   double slept = 0;
   ASSERT_EQ(std::sscanf(got.out.c_str(), "slept %lf", &slept), 1) << got.out;
