@@ -919,21 +919,37 @@ TEST(ClockrunRun, HostileWorld) {
   }
 }
 
-// The report is the program's real time to within 0.02 s: no earlier than the
-// time the program measured itself sleeping, no later than the whole run as
-// the test saw it.
-TEST(ClockrunRun, ReportedTimeOfHalfASecond) {
-  run_folder folder;
-  folder.make({made::probe, "probe"});
-  const outcome got = run_clockrun(folder, {"./probe", "sleep:0.5"}, {"PATH=@D/none"}, {});
-  ASSERT_EQ(got.status, 0);
-  double slept = 0;
-  ASSERT_EQ(std::sscanf(got.out.c_str(), "slept %lf", &slept), 1) << got.out;
-  double reported = 0;
-  ASSERT_EQ(std::sscanf(got.err.c_str(), "%lf", &reported), 1) << got.err;
-  EXPECT_GE(slept, 0.5);
-  EXPECT_GE(reported, slept - 0.02);
-  EXPECT_LE(reported, got.seconds + 0.02);
+// Programs of known length. The start is taken just after a tick of the
+// hundredths, so the report counts whole hundredths of the run itself: never
+// less than the hundredths the program measured itself sleeping, never more
+// than the whole run of the tool as the test saw it (which began before the
+// tick). A start at any point between ticks would read one hundredth more
+// than the run in about half the short runs.
+TEST(ClockrunRun, TimedRunsOfKnownLength) {
+  struct row {
+    const char* length;
+    int runs;
+  };
+  const row rows[] = {{"0.005", 20}, {"0.015", 20}, {"0.5", 1}};
+  for (const row& r : rows) {
+    for (int run = 0; run < r.runs; ++run) {
+      SCOPED_TRACE(std::string("sleep ") + r.length + ", run " + std::to_string(run));
+      run_folder folder;
+      folder.make({made::probe, "probe"});
+      const outcome got =
+          run_clockrun(folder, {"./probe", std::string("sleep:") + r.length}, {"PATH=@D/none"}, {});
+      ASSERT_EQ(got.status, 0);
+      double slept = 0;
+      ASSERT_EQ(std::sscanf(got.out.c_str(), "slept %lf", &slept), 1) << got.out;
+      long seconds = 0;
+      int hundredths = 0;
+      ASSERT_EQ(std::sscanf(got.err.c_str(), "%ld.%d", &seconds, &hundredths), 2) << got.err;
+      const long reported = seconds * 100 + hundredths;
+      EXPECT_GE(slept, std::atof(r.length));
+      EXPECT_GE(reported, static_cast<long>(slept * 100)) << got.err;
+      EXPECT_LE(reported, static_cast<long>(got.seconds * 100)) << got.err << " in " << got.seconds;
+    }
+  }
 }
 
 }  // namespace
