@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What clockrun adds to the run of a program that does nothing: `true` alone,
 # `clockrun true` and GNU time's `/usr/bin/time true`, each started without a
-# shell. clockrun's figure includes its wait for the next clock tick (at most
-# 10000 readings of the clock) and its search for `true` along PATH.
+# shell. clockrun's figure includes its wait for the next tick of the
+# hundredths (half a hundredth on average, at most 11 ms) and its search for
+# `true` along PATH.
 #
 # usage: bench/clockrun/overhead.sh [path/to/clockrun] [hyperfine options...]
 set -euo pipefail
