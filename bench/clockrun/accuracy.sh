@@ -4,7 +4,8 @@
 # start taken just after a tick, a run of L seconds reads floor(L) in
 # hundredths every time (sleep's own start adds about a millisecond);
 # without it the reading varies by one hundredth from run to run.
-# Several binaries are run in interleaved rounds on one pinned processor.
+# Several binaries are run in interleaved rounds on one pinned processor,
+# each run after a random pause so that it starts at any point of a tick.
 #
 # usage: bench/clockrun/accuracy.sh [rounds] [cpu] clockrun [clockrun...]
 set -euo pipefail
@@ -18,6 +19,9 @@ for length in 0.005 0.015 0.5; do
   declare -A tally=()
   for ((round = 0; round < n; ++round)); do
     for binary in "$@"; do
+      # A pause of 0 to 10 ms, so that runs do not start in step with the
+      # ticks of the one before.
+      sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
       reported=$(taskset -c "$cpu" "$binary" sleep "$length" 2>&1 >/dev/null | cut -f1)
       key="$binary $reported"
       tally[$key]=$(( ${tally[$key]:-0} + 1 ))
