@@ -49,9 +49,9 @@ enum class error_output { file, closed, full, terminal, gone };
 // What clockrun inherits besides its standard error.
 struct start_state {
   error_output mode = error_output::file;
-  bool output_gone = false;  // standard output a pipe whose reader has gone
-  std::vector<int> ignored;  // signals ignored at start
-  std::vector<int> blocked;  // signals blocked at start
+  bool output_gone = false;       // standard output a pipe whose reader has gone
+  std::vector<int> ignored = {};  // signals ignored at start
+  std::vector<int> blocked = {};  // signals blocked at start
 };
 
 struct file_content {
@@ -329,7 +329,7 @@ void check(const run_case& c) {
   folder.make({made::probe, "probe"});
   for (const item& it : c.setup)
     folder.make(it);
-  const outcome got = run_clockrun(folder, c.args, c.env, {c.mode});
+  const outcome got = run_clockrun(folder, c.args, c.env, {.mode = c.mode});
   EXPECT_TRUE(matches(folder.expand(c.out), got.out)) << "stdout: " << got.out;
   EXPECT_TRUE(matches(folder.expand(c.err), got.err)) << "stderr: " << got.err;
   EXPECT_EQ(got.status, c.status);
@@ -654,8 +654,8 @@ TEST(ClockrunRun, BreakDuringTheRun) {
     run_folder folder;
     folder.make({made::probe, "probe"});
     const fs::path started = folder.dir() / "started";
-    const outcome got = run_clockrun(folder, r.args, {"PATH=@D/none"}, {r.mode, false, r.ignored},
-                                     [&](pid_t group) {
+    const outcome got = run_clockrun(folder, r.args, {"PATH=@D/none"},
+                                     {.mode = r.mode, .ignored = r.ignored}, [&](pid_t group) {
                                        for (int i = 0; i < 10000 && !fs::exists(started); ++i)
                                          std::this_thread::sleep_for(1ms);
                                        kill(-group, SIGINT);
@@ -671,11 +671,11 @@ std::string signals_seen(std::vector<int> ignored, std::vector<int> blocked) {
   std::string text = "ignored";
   std::sort(ignored.begin(), ignored.end());
   for (const int sig : ignored)
-    text += " " + std::to_string(sig);
+    text += ' ' + std::to_string(sig);
   text += "\nblocked";
   std::sort(blocked.begin(), blocked.end());
   for (const int sig : blocked)
-    text += " " + std::to_string(sig);
+    text += ' ' + std::to_string(sig);
   return text + "\n";
 }
 
@@ -729,7 +729,7 @@ TEST(ClockrunRun, HostileWorld) {
       {"SIGCHLD ignored at start: the program's status is still known",
        {"./probe", "exit:3"},
        {},
-       {error_output::file, false, {SIGCHLD}},
+       {.ignored = {SIGCHLD}},
        meddling::none,
        "",
        "@T\t./probe exit:3 (return code 3)\r\n",
@@ -745,7 +745,7 @@ TEST(ClockrunRun, HostileWorld) {
       {"the program inherits the tool's ignored and blocked signals",
        {"./probe", "signals"},
        {},
-       {error_output::file, false, all_ignored, all_blocked},
+       {.ignored = all_ignored, .blocked = all_blocked},
        meddling::none,
        signals_seen(all_ignored, all_blocked),
        "@T\t./probe signals\r\n",
@@ -753,7 +753,7 @@ TEST(ClockrunRun, HostileWorld) {
       {"report reader gone: the program's failure is the status",
        {"./probe", "exit:3"},
        {},
-       {error_output::gone},
+       {.mode = error_output::gone},
        meddling::none,
        "",
        "",
@@ -761,7 +761,7 @@ TEST(ClockrunRun, HostileWorld) {
       {"report reader gone after a success: 1",
        {"./probe", "signals"},
        {},
-       {error_output::gone},
+       {.mode = error_output::gone},
        meddling::none,
        signals_seen({}, {}),
        "",
@@ -769,7 +769,7 @@ TEST(ClockrunRun, HostileWorld) {
       {"report reader gone: the program meets SIGPIPE as it would alone",
        {"./probe", "err:lost"},
        {},
-       {error_output::gone},
+       {.mode = error_output::gone},
        meddling::none,
        "",
        "",
@@ -777,7 +777,7 @@ TEST(ClockrunRun, HostileWorld) {
       {"-2 onto an output whose reader has gone",
        {"-2", "./probe", "exit:3"},
        {},
-       {error_output::file, true},
+       {.output_gone = true},
        meddling::none,
        "",
        "",
@@ -828,7 +828,7 @@ TEST(ClockrunRun, HostileWorld) {
       {"-2+fifo, SIGINT ignored at start: the open waits for its reader",
        {"-2+fifo", "./probe"},
        {{made::fifo, "fifo"}},
-       {error_output::file, false, {SIGINT}},
+       {.ignored = {SIGINT}},
        meddling::interrupt_in_open_then_read,
        "",
        "",
