@@ -83,13 +83,17 @@ constexpr std::int64_t tick_wait_limit = 11000000;  // nanoseconds
 
 // Reads the clock until its hundredths differ from `reference`, so that the
 // run starts just after a tick and the report counts whole hundredths of the
-// run itself. A clock that stands still ends the wait after
-// tick_wait_limit, with the last reading as the start.
+// run itself. A clock that stands still ends the wait after tick_wait_limit;
+// the start is then a reading taken after that limit, never one from before
+// a stall of the tool.
 void wait_for_tick(const clock_stamp& reference, clock_stamp& start) {
   const std::int64_t give_up = host::steady_nanoseconds() + tick_wait_limit;
-  do {
+  for (;;) {
+    const bool last = host::steady_nanoseconds() >= give_up;
     host::read_clock(start);
-  } while (start.hundredths == reference.hundredths && host::steady_nanoseconds() < give_up);
+    if (start.hundredths != reference.hundredths || last)
+      return;
+  }
 }
 
 void write_report(const report_pieces& report) {

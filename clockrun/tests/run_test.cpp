@@ -947,7 +947,8 @@ TEST(ClockrunRun, TimedRunsOfKnownLength) {
       const long reported = seconds * 100 + hundredths;
       EXPECT_GE(slept, std::atof(r.length));
       EXPECT_GE(reported, static_cast<long>(slept * 100)) << got.err;
-      EXPECT_LE(reported, static_cast<long>(got.seconds * 100)) << got.err << " in " << got.seconds;
+      EXPECT_LE(static_cast<double>(reported), got.seconds * 100)
+          << got.err << " in " << got.seconds;
     }
   }
 }
