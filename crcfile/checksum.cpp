@@ -19,13 +19,9 @@ namespace {
 //  * streams: fold(r, A B) = M^|B|(fold(r, A)) ^ fold(0, B), so a long run
 //    splits into parts folded side by side from zero and joined at the end by
 //    the linear map M^|B|, applied bytewise through four tables.
-// Where the processor has 256-bit byte shuffles, whole steps of a long run go
-// to the wide path (checksum_wide.cpp) first, which uses the same two facts
-// with 32 streams at once; what is left takes the table path.
-
-constexpr std::uint32_t zero_step(std::uint32_t r) {
-  return (r >> 8) ^ checksum_table[r & 0xFF];
-}
+// On the vector paths (checksum_wide.h), the whole rows or steps of a long
+// run go to the vector code first, which uses the same two facts with 32 or
+// 64 streams at once; what is left takes the table path.
 
 using table_set = std::array<std::array<std::uint32_t, 256>, 16>;
 
@@ -45,7 +41,6 @@ alignas(64) constexpr table_set slice = make_slices();
 // length of one stream.
 constexpr std::size_t stream_count = 4;
 constexpr std::array<std::size_t, 3> stream_bytes = {1024, 256, 64};
-constexpr std::size_t group_bytes = stream_count * stream_bytes[0];
 
 // The map M^n on registers as four tables, [j][b] = M^n(b << 8j): M^n is
 // linear, so its value is the XOR of its values on the four bytes.
@@ -124,13 +119,24 @@ std::uint32_t fold_groups(std::uint32_t reg, const unsigned char*& p, std::size_
   return reg;
 }
 
-// Folds a run in which every byte counts; wide: may take the wide path.
-std::uint32_t fold_run(std::uint32_t reg, const unsigned char* p, std::size_t n, bool wide) {
-  if (wide && n >= wide_step_bytes) {
-    std::size_t steps = n / wide_step_bytes;
-    reg = fold_wide(reg, p, steps);
-    p += steps * wide_step_bytes;
-    n -= steps * wide_step_bytes;
+// Below this many bytes the affine path's join of its lanes would cost more
+// than the table path's folding of them.
+constexpr std::size_t affine_min_bytes = 512;
+
+// Folds a run in which every byte counts on the given path (not plain).
+std::uint32_t fold_run(std::uint32_t reg, const unsigned char* p, std::size_t n,
+                       checksum_path path) {
+  if (path == checksum_path::affine64 && n >= affine_min_bytes) {
+    std::size_t rows = n / affine_row_bytes;
+    reg = fold_affine64(reg, p, rows);
+    p += rows * affine_row_bytes;
+    n -= rows * affine_row_bytes;
+  }
+  if (path == checksum_path::shuffle32 && n >= shuffle32_step_bytes) {
+    std::size_t steps = n / shuffle32_step_bytes;
+    reg = fold_shuffle32(reg, p, steps);
+    p += steps * shuffle32_step_bytes;
+    n -= steps * shuffle32_step_bytes;
   }
   reg = fold_groups<0>(reg, p, n);
   reg = fold_groups<1>(reg, p, n);
@@ -175,43 +181,78 @@ std::size_t gather_words(const unsigned char* in, std::size_t n, std::size_t& i,
   return held;
 }
 
-std::uint32_t block_step(std::uint32_t reg, const unsigned char* block, std::size_t length,
-                         bool skip_cr, std::int64_t* byte_count, bool wide) {
-  if (!skip_cr)
-    return fold_run(reg, block, length, wide);
+// Copies the bytes other than carriage returns from in[i] on to out[held] on,
+// by whole vectors on the vector paths (out needs room for limit + 64).
+std::size_t gather(const unsigned char* in, std::size_t n, std::size_t& i, unsigned char* out,
+                   std::size_t held, std::size_t limit, checksum_path path) {
+  switch (path) {
+    case checksum_path::affine64:
+      return gather_affine64(in, n, i, out, held, limit);
+    case checksum_path::shuffle32:
+      return gather_shuffle32(in, n, i, out, held, limit);
+    default:
+      return gather_words(in, n, i, out, held, limit);
+  }
+}
 
-  // The bytes other than carriage returns are gathered into a buffer of one
-  // group, folded on the fast path each time it fills.
-  unsigned char kept[group_bytes + 32];
+// The bytes that count under -r are gathered into this many bytes at a time
+// and folded each time the gathering buffer fills.
+constexpr std::size_t kept_bytes = 16384;
+
+std::uint32_t block_step(std::uint32_t reg, const unsigned char* block, std::size_t length,
+                         bool skip_cr, std::int64_t* byte_count, checksum_path path) {
+  if (!skip_cr)
+    return fold_run(reg, block, length, path);
+
+  unsigned char kept[kept_bytes + 64];
   std::size_t held = 0, folded = 0, i = 0;
   for (;;) {
-    held = wide ? gather_wide(block, length, i, kept, held, group_bytes)
-                : gather_words(block, length, i, kept, held, group_bytes);
-    if (held < group_bytes)
+    held = gather(block, length, i, kept, held, kept_bytes, path);
+    if (held < kept_bytes)
       break;
-    reg = fold_run(reg, kept, group_bytes, wide);
-    folded += group_bytes;
-    held -= group_bytes;
-    std::memmove(kept, kept + group_bytes, held);
+    reg = fold_run(reg, kept, kept_bytes, path);
+    folded += kept_bytes;
+    held -= kept_bytes;
+    std::memmove(kept, kept + kept_bytes, held);
   }
   for (; i < length; ++i) {
     kept[held] = block[i];
     held += block[i] != 13;
   }
   *byte_count -= static_cast<std::int64_t>(length - (folded + held));
-  return fold_run(reg, kept, held, wide);
+  return fold_run(reg, kept, held, path);
 }
 
 }  // namespace
 
-std::uint32_t checksum_block(std::uint32_t reg, const unsigned char* block, std::size_t length,
-                             bool skip_cr, std::int64_t* byte_count) {
-  return block_step(reg, block, length, skip_cr, byte_count, wide_path_available());
+bool checksum_path_available(checksum_path path) {
+  switch (path) {
+    case checksum_path::affine64:
+      return affine64_available();
+    case checksum_path::shuffle32:
+      return shuffle32_available();
+    default:
+      return true;
+  }
 }
 
-std::uint32_t checksum_block_tables(std::uint32_t reg, const unsigned char* block,
-                                    std::size_t length, bool skip_cr, std::int64_t* byte_count) {
-  return block_step(reg, block, length, skip_cr, byte_count, false);
+checksum_path fastest_checksum_path() {
+  static const checksum_path fastest = affine64_available()    ? checksum_path::affine64
+                                       : shuffle32_available() ? checksum_path::shuffle32
+                                                               : checksum_path::tables;
+  return fastest;
+}
+
+std::uint32_t checksum_block_on(checksum_path path, std::uint32_t reg, const unsigned char* block,
+                                std::size_t length, bool skip_cr, std::int64_t* byte_count) {
+  if (path == checksum_path::plain)
+    return checksum_block_plain(reg, block, length, skip_cr, byte_count);
+  return block_step(reg, block, length, skip_cr, byte_count, path);
+}
+
+std::uint32_t checksum_block(std::uint32_t reg, const unsigned char* block, std::size_t length,
+                             bool skip_cr, std::int64_t* byte_count) {
+  return block_step(reg, block, length, skip_cr, byte_count, fastest_checksum_path());
 }
 
 std::uint32_t checksum_block_plain(std::uint32_t reg, const unsigned char* block,

@@ -37,18 +37,35 @@ inline constexpr std::array<std::uint32_t, 256> checksum_table = make_checksum_t
 //     reg = (reg >> 8) ^ checksum_table[(reg ^ b) & 0xFF]      (logical shift).
 // With skip_cr every carriage return (13) is left out of the register and
 // lowers *byte_count by one; without it *byte_count is not touched.
-// length 0 leaves everything unchanged. Allocates nothing.
+// length 0 leaves everything unchanged. Allocates nothing. Takes the fastest
+// path that the processor has (fastest_checksum_path()).
 std::uint32_t checksum_block(std::uint32_t reg, const unsigned char* block, std::size_t length,
                              bool skip_cr, std::int64_t* byte_count);
 
-// The same step on the table path alone, never the wide-vector path that
-// checksum_block takes for long runs where the processor has it.
-std::uint32_t checksum_block_tables(std::uint32_t reg, const unsigned char* block,
-                                    std::size_t length, bool skip_cr, std::int64_t* byte_count);
-
 // The same step taken one byte at a time, exactly as the rule above reads:
-// the reference that the fast step is held to.
+// the reference that the fast paths are held to.
 std::uint32_t checksum_block_plain(std::uint32_t reg, const unsigned char* block,
                                    std::size_t length, bool skip_cr, std::int64_t* byte_count);
+
+// The ways of taking the step. Every path gives the same register and count
+// for every input; each faster path hands what it leaves over (a short run,
+// the tail of a block) to the table path.
+enum class checksum_path {
+  plain,      // checksum_block_plain
+  tables,     // sixteen bytes per round of lookups, four streams side by side
+  shuffle32,  // 32 byte lanes, 256-bit byte shuffles (x86-64 with AVX2)
+  affine64,   // 64 byte lanes, GF(2) affine maps (x86-64 with AVX-512BW, VBMI2, GFNI)
+};
+
+// Whether this processor (and this build) can take the path; plain and
+// tables always can.
+bool checksum_path_available(checksum_path path);
+
+// The path that checksum_block takes: the fastest available one.
+checksum_path fastest_checksum_path();
+
+// checksum_block on the given path, which must be available.
+std::uint32_t checksum_block_on(checksum_path path, std::uint32_t reg, const unsigned char* block,
+                                std::size_t length, bool skip_cr, std::int64_t* byte_count);
 
 }  // namespace crcfile

@@ -4,6 +4,9 @@
 
 #include "crcfile/checksum.h"
 
+// The block step on 32 byte lanes at once with 256-bit byte shuffles (x86-64
+// with AVX2).
+//
 // The block is read as rows of 32 bytes, and column s of the rows (the bytes
 // at s, s + 32, s + 64, ...) as a stream of its own, one stream per byte lane
 // of a 256-bit register. With M the step on a zero byte (the map of the
@@ -13,7 +16,7 @@
 // so each lane folds its column with M^32 per row (R_s), and the lanes are
 // joined at the end by R = sum over s of M^(31-s) R_s.
 //
-// A step takes 32 rows (wide_step_bytes): lane register r becomes
+// A step takes 32 rows (shuffle32_step_bytes): lane register r becomes
 //     M^1024(r) ^ sum over rows j of M^(32(31-j)) checksum_table[b_j].
 // Both terms are linear maps of bytes, and a linear map of a byte is the XOR
 // of its values on the two nibbles, each a lookup in a table of 16: a byte
@@ -34,17 +37,7 @@ namespace {
 
 #ifdef CRCFILE_WIDE
 
-constexpr int rows = static_cast<int>(wide_step_bytes / 32);
-
-constexpr std::uint32_t zero_step(std::uint32_t r) {
-  return (r >> 8) ^ checksum_table[r & 0xFF];
-}
-
-constexpr std::uint32_t zero_steps(std::uint32_t r, int n) {
-  for (int k = 0; k < n; ++k)
-    r = zero_step(r);
-  return r;
-}
+constexpr int rows = static_cast<int>(shuffle32_step_bytes / 32);
 
 // M^4(x) = the XOR over the bytes x_t of x of M^(3-t) checksum_table[x_t].
 constexpr std::array<std::array<std::uint32_t, 256>, 4> make_four_steps() {
@@ -145,7 +138,7 @@ __attribute__((target("avx2"))) std::uint32_t fold_rows(std::uint32_t reg, const
   const __m256i zero = _mm256_setzero_si256();
   lanes lane = {zero, zero, zero, zero};
   __m256i start = _mm256_setr_epi32(static_cast<int>(reg), 0, 0, 0, 0, 0, 0, 0);
-  for (std::size_t step = 0; step < steps; ++step, p += wide_step_bytes) {
+  for (std::size_t step = 0; step < steps; ++step, p += shuffle32_step_bytes) {
     lanes next = {zero, zero, zero, zero};
     add_map(next, carry_table[0], lane.byte0);
     add_map(next, carry_table[1], lane.byte1);
@@ -203,7 +196,7 @@ __attribute__((target("avx2"))) std::size_t gather_rows(const unsigned char* in,
 
 }  // namespace
 
-bool wide_path_available() {
+bool shuffle32_available() {
 #ifdef CRCFILE_WIDE
   static const bool available = __builtin_cpu_supports("avx2");
   return available;
@@ -212,7 +205,7 @@ bool wide_path_available() {
 #endif
 }
 
-std::uint32_t fold_wide(std::uint32_t reg, const unsigned char* p, std::size_t steps) {
+std::uint32_t fold_shuffle32(std::uint32_t reg, const unsigned char* p, std::size_t steps) {
 #ifdef CRCFILE_WIDE
   return fold_rows(reg, p, steps);
 #else
@@ -222,8 +215,8 @@ std::uint32_t fold_wide(std::uint32_t reg, const unsigned char* p, std::size_t s
 #endif
 }
 
-std::size_t gather_wide(const unsigned char* in, std::size_t n, std::size_t& i, unsigned char* out,
-                        std::size_t held, std::size_t limit) {
+std::size_t gather_shuffle32(const unsigned char* in, std::size_t n, std::size_t& i,
+                             unsigned char* out, std::size_t held, std::size_t limit) {
 #ifdef CRCFILE_WIDE
   return gather_rows(in, n, i, out, held, limit);
 #else

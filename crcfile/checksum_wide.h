@@ -1,27 +1,59 @@
-// The checksum step on 32 byte lanes at once, where the processor has 256-bit
-// byte shuffles (x86-64 with AVX2). Used by checksum_block for long runs.
+// The vector paths of the block step, used by checksum_block for long runs
+// where the processor has them (x86-64; elsewhere none is available and the
+// functions are never called):
+//  * shuffle32 (checksum_wide.cpp): 32 byte lanes, each byte map looked up
+//    by nibbles with 256-bit byte shuffles (AVX2);
+//  * affine64 (checksum_affine.cpp): 64 byte lanes, each byte map applied as
+//    8-by-8 bit matrices by GF(2) affine instructions (AVX-512BW, VBMI2 and
+//    GFNI).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "crcfile/checksum.h"
+
 namespace crcfile {
 
-// fold_wide takes its input in steps of this many bytes.
-constexpr std::size_t wide_step_bytes = 1024;
+// The step on a zero byte, M(r) = (r >> 8) ^ checksum_table[r & 0xFF]: the
+// map of the register alone, linear over GF(2).
+constexpr std::uint32_t zero_step(std::uint32_t r) {
+  return (r >> 8) ^ checksum_table[r & 0xFF];
+}
 
-// Whether this processor runs fold_wide.
-bool wide_path_available();
+// M^n(r).
+constexpr std::uint32_t zero_steps(std::uint32_t r, int n) {
+  for (int k = 0; k < n; ++k)
+    r = zero_step(r);
+  return r;
+}
 
-// Folds steps * wide_step_bytes bytes from p into reg (steps >= 1); only
-// where wide_path_available().
-std::uint32_t fold_wide(std::uint32_t reg, const unsigned char* p, std::size_t steps);
+bool shuffle32_available();
+
+// fold_shuffle32 takes its input in steps of this many bytes.
+constexpr std::size_t shuffle32_step_bytes = 1024;
+
+// Folds steps * shuffle32_step_bytes bytes from p into reg (steps >= 1).
+std::uint32_t fold_shuffle32(std::uint32_t reg, const unsigned char* p, std::size_t steps);
 
 // Copies bytes from in[i] on to out[held] on, leaving out carriage returns,
 // 32 bytes at a time while 32 remain and held < limit; moves i on and gives the
-// new held. out needs room for limit + 32 bytes. Only where
-// wide_path_available().
-std::size_t gather_wide(const unsigned char* in, std::size_t n, std::size_t& i, unsigned char* out,
-                        std::size_t held, std::size_t limit);
+// new held. out needs room for limit + 32 bytes.
+std::size_t gather_shuffle32(const unsigned char* in, std::size_t n, std::size_t& i,
+                             unsigned char* out, std::size_t held, std::size_t limit);
+
+bool affine64_available();
+
+// fold_affine64 takes its input in rows of this many bytes, and joins its
+// lanes after at most affine_max_rows rows.
+constexpr std::size_t affine_row_bytes = 64;
+constexpr std::size_t affine_max_rows = 256;
+
+// Folds rows * affine_row_bytes bytes from p into reg (rows >= 1).
+std::uint32_t fold_affine64(std::uint32_t reg, const unsigned char* p, std::size_t rows);
+
+// As gather_shuffle32, 64 bytes at a time; out needs room for limit + 64.
+std::size_t gather_affine64(const unsigned char* in, std::size_t n, std::size_t& i,
+                            unsigned char* out, std::size_t held, std::size_t limit);
 
 }  // namespace crcfile

@@ -1,7 +1,7 @@
 // The block step on one block of 16384 bytes held in cache, side by side with
 // the byte-at-a-time rule: random bytes without -r, and text with a CR LF
-// line end every 60 bytes with -r. "fast" is checksum_block as crcfile runs it
-// (the wide path where the processor has it), "tables_only" the table path.
+// line end every 60 bytes with -r, on each path of the step (crcfile takes the
+// fastest one that the processor has).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,11 +30,13 @@ std::vector<unsigned char> text_block() {
   return data;
 }
 
-// One block step timed: the text block with -r, the random block without.
-using step_fn = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t, bool,
-                                  std::int64_t*);
-
-void checksum_block_16384(benchmark::State& state, step_fn step, bool text) {
+// One block step timed on one path: the text block with -r, the random block
+// without. Paths the processor lacks are reported as skipped.
+void checksum_block_16384(benchmark::State& state, crcfile::checksum_path path, bool text) {
+  if (!crcfile::checksum_path_available(path)) {
+    state.SkipWithError("this processor lacks the path");
+    return;
+  }
   static const auto random = random_block();
   static const auto lines = text_block();
   const std::vector<unsigned char>& data = text ? lines : random;
@@ -42,7 +44,7 @@ void checksum_block_16384(benchmark::State& state, step_fn step, bool text) {
   std::int64_t count = 0;
   for (auto _ : state) {
     count += static_cast<std::int64_t>(data.size());
-    reg = step(reg, data.data(), data.size(), text, &count);
+    reg = crcfile::checksum_block_on(path, reg, data.data(), data.size(), text, &count);
     benchmark::DoNotOptimize(reg);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
@@ -50,11 +52,14 @@ void checksum_block_16384(benchmark::State& state, step_fn step, bool text) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(checksum_block_16384, fast, crcfile::checksum_block, false);
-BENCHMARK_CAPTURE(checksum_block_16384, tables_only, crcfile::checksum_block_tables, false);
-BENCHMARK_CAPTURE(checksum_block_16384, plain, crcfile::checksum_block_plain, false);
-BENCHMARK_CAPTURE(checksum_block_16384, r_text_fast, crcfile::checksum_block, true);
-BENCHMARK_CAPTURE(checksum_block_16384, r_text_tables_only, crcfile::checksum_block_tables, true);
-BENCHMARK_CAPTURE(checksum_block_16384, r_text_plain, crcfile::checksum_block_plain, true);
+using crcfile::checksum_path;
+BENCHMARK_CAPTURE(checksum_block_16384, affine64, checksum_path::affine64, false);
+BENCHMARK_CAPTURE(checksum_block_16384, shuffle32, checksum_path::shuffle32, false);
+BENCHMARK_CAPTURE(checksum_block_16384, tables, checksum_path::tables, false);
+BENCHMARK_CAPTURE(checksum_block_16384, plain, checksum_path::plain, false);
+BENCHMARK_CAPTURE(checksum_block_16384, r_text_affine64, checksum_path::affine64, true);
+BENCHMARK_CAPTURE(checksum_block_16384, r_text_shuffle32, checksum_path::shuffle32, true);
+BENCHMARK_CAPTURE(checksum_block_16384, r_text_tables, checksum_path::tables, true);
+BENCHMARK_CAPTURE(checksum_block_16384, r_text_plain, checksum_path::plain, true);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,4 @@
-// The fast block step (with and without the wide path) against the
+// Every path of the block step that the processor has against the
 // byte-at-a-time rule on arbitrary bytes, arbitrary split points and -r.
 //
 // Input: a flag byte (bit 0: -r; bit 1: repeat the bytes out to a long run
@@ -30,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t plain =
       crcfile::checksum_block_plain(start, bytes.data(), n, skip_cr, &plain_count);
 
-  for (auto step : {crcfile::checksum_block, crcfile::checksum_block_tables}) {
+  using crcfile::checksum_path;
+  for (checksum_path path :
+       {checksum_path::tables, checksum_path::shuffle32, checksum_path::affine64}) {
+    if (!crcfile::checksum_path_available(path))
+      continue;
     std::uint32_t x = start | 1;
     std::uint32_t reg = start;
     std::int64_t count = static_cast<std::int64_t>(n);
@@ -38,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       x = x * 1664525u + 1013904223u;
       std::size_t left = n - at;
       std::size_t piece = (x >> 30) == 0 ? left : 1 + (x >> 8) % left;
-      reg = step(reg, bytes.data() + at, piece, skip_cr, &count);
+      reg = crcfile::checksum_block_on(path, reg, bytes.data() + at, piece, skip_cr, &count);
       at += piece;
     }
     if (reg != plain || count != plain_count)

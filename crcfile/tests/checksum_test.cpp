@@ -10,8 +10,9 @@
 namespace {
 
 using crcfile::checksum_block;
+using crcfile::checksum_block_on;
 using crcfile::checksum_block_plain;
-using crcfile::checksum_block_tables;
+using crcfile::checksum_path;
 using crcfile::checksum_table;
 
 // The common CRC-32 table: the same rule with a logical shift.
@@ -135,17 +136,60 @@ TEST(ChecksumBlock, TheCommonTableGivesOtherResults) {
   EXPECT_NE(reg, 0x14ada6d0u);
 }
 
-// The fast step (with the wide path where the processor has it, and on the
-// tables alone) against the byte-at-a-time rule: every length from 0 to 400
-// and lengths around the stream groups and wide steps, each cut at random
+// The paths faster than the byte-at-a-time rule, each forced in turn.
+struct fast_path {
+  const char* name;
+  checksum_path path;
+};
+
+const fast_path fast_paths[] = {
+    {"tables", checksum_path::tables},
+    {"shuffle32", checksum_path::shuffle32},
+    {"affine64", checksum_path::affine64},
+};
+
+class FastPath : public testing::TestWithParam<fast_path> {
+ protected:
+  void SetUp() override {
+    if (!crcfile::checksum_path_available(GetParam().path))
+      GTEST_SKIP() << "this processor or build lacks the " << GetParam().name << " path";
+  }
+
+  std::uint32_t step(std::uint32_t reg, const std::vector<unsigned char>& data, bool skip_cr,
+                     std::int64_t* count) const {
+    return checksum_block_on(GetParam().path, reg, data.data(), data.size(), skip_cr, count);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FastPath, testing::ValuesIn(fast_paths),
+                         [](const testing::TestParamInfo<fast_path>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(ChecksumPath, FastestIsAvailableAndIsWhatTheBlockStepTakes) {
+  const checksum_path fastest = crcfile::fastest_checksum_path();
+  EXPECT_TRUE(crcfile::checksum_path_available(fastest));
+  EXPECT_TRUE(crcfile::checksum_path_available(checksum_path::plain));
+  EXPECT_TRUE(crcfile::checksum_path_available(checksum_path::tables));
+  // A path the processor has is never passed over for a slower one.
+  if (crcfile::checksum_path_available(checksum_path::affine64))
+    EXPECT_EQ(fastest, checksum_path::affine64);
+  else if (crcfile::checksum_path_available(checksum_path::shuffle32))
+    EXPECT_EQ(fastest, checksum_path::shuffle32);
+  else
+    EXPECT_EQ(fastest, checksum_path::tables);
+}
+
+// Each path against the byte-at-a-time rule: every length from 0 to 400 and
+// lengths around the stream groups, rows and wide steps, each cut at random
 // points, from a random register, on random bytes and on bytes thick with
 // carriage returns.
-TEST(ChecksumBlock, FastStepEqualsPlainRule) {
+TEST_P(FastPath, EqualsPlainRule) {
   std::mt19937 gen(20261221);
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 400; ++n)
     lengths.push_back(n);
-  for (std::size_t base : {256u, 512u, 1024u, 1536u, 4096u, 8192u, 16384u})
+  for (std::size_t base : {512u, 1024u, 1536u, 4096u, 8192u, 16320u, 16384u, 32768u})
     for (std::size_t n = base - 20; n <= base + 20; ++n)
       lengths.push_back(n);
   for (std::size_t n : lengths) {
@@ -167,25 +211,48 @@ TEST(ChecksumBlock, FastStepEqualsPlainRule) {
         std::uint32_t start = gen();
         std::int64_t plain_count = 0;
         std::uint32_t plain = checksum_block_plain(start, data.data(), n, skip_cr, &plain_count);
-        for (auto step : {checksum_block, checksum_block_tables}) {
-          // Cut into pieces at random points and fold piece by piece.
-          std::int64_t fast_count = 0;
-          std::uint32_t fast = start;
-          for (std::size_t at = 0; at < n;) {
-            std::size_t piece = 1 + gen() % (n - at);
-            if (gen() % 2)
-              piece = n - at;
-            fast = step(fast, data.data() + at, piece, skip_cr, &fast_count);
-            at += piece;
-          }
-          ASSERT_EQ(fast, plain);
-          ASSERT_EQ(fast_count, plain_count);
-          std::int64_t whole_count = 0;
-          ASSERT_EQ(step(start, data.data(), n, skip_cr, &whole_count), plain);
-          ASSERT_EQ(whole_count, plain_count);
+        // Cut into pieces at random points and fold piece by piece.
+        std::int64_t cut_count = 0;
+        std::uint32_t cut = start;
+        for (std::size_t at = 0; at < n;) {
+          std::size_t piece = 1 + gen() % (n - at);
+          if (gen() % 2)
+            piece = n - at;
+          cut =
+              checksum_block_on(GetParam().path, cut, data.data() + at, piece, skip_cr, &cut_count);
+          at += piece;
         }
+        ASSERT_EQ(cut, plain);
+        ASSERT_EQ(cut_count, plain_count);
+        std::int64_t whole_count = 0;
+        ASSERT_EQ(step(start, data, skip_cr, &whole_count), plain);
+        ASSERT_EQ(whole_count, plain_count);
       }
     }
+  }
+}
+
+// Under -r, carriage returns at every position of a vector and in runs that
+// cross the vectors' edges, in a block long enough to fill the gathering
+// buffer more than once.
+TEST_P(FastPath, CarriageReturnsAnywhere) {
+  std::mt19937 gen(7);
+  for (int pattern = 0; pattern < 6; ++pattern) {
+    SCOPED_TRACE("pattern " + std::to_string(pattern));
+    std::vector<unsigned char> data(40000);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      bool cr = pattern == 0   ? i % 64 == (i / 64) % 64           // one per row, walking
+                : pattern == 1 ? (i / 61) % 3 == 0                 // long runs of CRs
+                : pattern == 2 ? i % 64 == 63                      // last byte of each row
+                : pattern == 3 ? i % 2 == 0                        // every other byte
+                : pattern == 4 ? i >= 16384 - 3 && i < 16384 + 70  // around a block edge
+                               : gen() % 64 == 0;                  // rare, at random
+      data[i] = cr ? 13 : static_cast<unsigned char>(gen() % 13);
+    }
+    std::int64_t fast_count = 0, plain_count = 0;
+    EXPECT_EQ(step(99, data, true, &fast_count),
+              checksum_block_plain(99, data.data(), data.size(), true, &plain_count));
+    EXPECT_EQ(fast_count, plain_count);
   }
 }
 

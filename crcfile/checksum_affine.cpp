@@ -1,0 +1,256 @@
+#include "crcfile/checksum_wide.h"
+
+#include <array>
+#include <bit>
+
+#include "crcfile/checksum.h"
+
+// The block step on 64 byte lanes at once with GF(2) affine byte maps
+// (x86-64 with AVX-512BW, VBMI2 and GFNI).
+//
+// The register is linear over GF(2) in the bytes folded into it. With M the
+// step on a zero byte, byte p of an n-byte run folded from zero enters the
+// final register as M^(n-1-p)(checksum_table[b]), and the table itself is a
+// linear map of b (entry (i ^ j) == entry i ^ entry j). So each byte's
+// contribution is a linear map from 8 bits to 32 bits, that is four 8-by-8
+// bit matrices, one per byte of the register; and one affine instruction
+// applies such a matrix to all 64 bytes of a vector. (The carriage returns of
+// -r are no part of this: they are dropped before the fold, so the bytes
+// that are folded are exactly the bytes that count.)
+//
+// A run of R rows of 64 bytes is read with column s (bytes s, s + 64, ...) in
+// lane s. For p = 64j + s,
+//     M^(n-1-p) = M^(63-s) M^(64(R-1-j)),
+// so lane s sums the images of its bytes under A_e = M^(64e) checksum_table,
+// e = R-1-j the number of rows after the byte's own, and no lane register is
+// ever carried from one row to the next: each row is four affine maps XORed
+// into four accumulators, byte o of every lane register in accumulator o.
+// The lanes are joined at the end by R = sum over s of M^(63-s) R_s, halving
+// the lanes three times (R_s' = M^32 R_s ^ R_(s+32), then M^16, then M^8) and
+// joining the last eight by Horner's rule with M.
+//
+// The register that the run starts from is XORed into the first four bytes:
+// folding r over b0..b3 equals folding 0 over (b0^r0)..(b3^r3), as the step
+// shifts the register out one byte per byte.
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CRCFILE_AFFINE 1
+#include <immintrin.h>
+#endif
+
+namespace crcfile {
+namespace {
+
+#ifdef CRCFILE_AFFINE
+
+#define CRCFILE_AFFINE_TARGET \
+  __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi2,gfni")))
+
+constexpr int max_rows = static_cast<int>(affine_max_rows);
+
+// The affine instruction's matrix for a linear map of bytes given by the
+// images of its eight input bits: output bit i is the parity of the input
+// ANDed with byte 7 - i of the matrix word.
+constexpr std::uint64_t byte_matrix(const std::array<std::uint8_t, 8>& image) {
+  std::uint64_t matrix = 0;
+  for (int i = 0; i < 8; ++i) {
+    std::uint64_t row = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      row |= static_cast<std::uint64_t>((image[bit] >> i) & 1) << bit;
+    matrix |= row << (8 * (7 - i));
+  }
+  return matrix;
+}
+
+// The four matrices (one per output byte) of a map of bytes into registers.
+constexpr std::array<std::uint64_t, 4> register_matrices(
+    const std::array<std::uint32_t, 8>& image) {
+  std::array<std::uint64_t, 4> matrices{};
+  for (int o = 0; o < 4; ++o) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (int bit = 0; bit < 8; ++bit)
+      bytes[bit] = static_cast<std::uint8_t>(image[bit] >> (8 * o));
+    matrices[o] = byte_matrix(bytes);
+  }
+  return matrices;
+}
+
+// [e][o]: byte o of A_e(b) = M^(64e)(checksum_table[b]).
+constexpr std::array<std::array<std::uint64_t, 4>, max_rows> make_row_matrices() {
+  std::array<std::array<std::uint64_t, 4>, max_rows> matrices{};
+  std::array<std::uint32_t, 8> image{};
+  for (int bit = 0; bit < 8; ++bit)
+    image[bit] = checksum_table[1u << bit];
+  for (int e = 0; e < max_rows; ++e) {
+    matrices[e] = register_matrices(image);
+    for (std::uint32_t& v : image)
+      v = zero_steps(v, 64);
+  }
+  return matrices;
+}
+
+// [q][o]: byte o of M^n(b << 8q), the map M^n from byte q of a register.
+constexpr std::array<std::array<std::uint64_t, 4>, 4> make_shift_matrices(int n) {
+  std::array<std::array<std::uint64_t, 4>, 4> matrices{};
+  for (int q = 0; q < 4; ++q) {
+    std::array<std::uint32_t, 8> image{};
+    for (int bit = 0; bit < 8; ++bit)
+      image[bit] = zero_steps(std::uint32_t{1} << (8 * q + bit), n);
+    matrices[q] = register_matrices(image);
+  }
+  return matrices;
+}
+
+alignas(64) constexpr auto row_matrix = make_row_matrices();
+alignas(64) constexpr std::array<std::array<std::array<std::uint64_t, 4>, 4>, 3> join_matrix = {
+    make_shift_matrices(32), make_shift_matrices(16), make_shift_matrices(8)};
+
+CRCFILE_AFFINE_TARGET inline __m512i map512(__m512i x, std::uint64_t matrix) {
+  return _mm512_gf2p8affine_epi64_epi8(x, _mm512_set1_epi64(static_cast<long long>(matrix)), 0);
+}
+
+// R_s' = M^n R_s ^ R_(s+n) for s < n, n the number of lanes in each half of
+// a plane (m its matrices): four planes of 2n lanes in, four of n out.
+CRCFILE_AFFINE_TARGET inline void halve(const __m512i (&in)[4], __m256i (&out)[4],
+                                        const std::array<std::array<std::uint64_t, 4>, 4>& m) {
+  for (int o = 0; o < 4; ++o) {
+    __m512i y = _mm512_ternarylogic_epi64(map512(in[0], m[0][o]), map512(in[1], m[1][o]),
+                                          map512(in[2], m[2][o]), 0x96);
+    y = _mm512_xor_si512(y, map512(in[3], m[3][o]));
+    // (The zero-masking extracts keep clear of GCC 12's warning on the
+    // undefined upper half in the plain cast and extract.)
+    out[o] = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, y, 0),
+                              _mm512_maskz_extracti64x4_epi64(0xF, in[o], 1));
+  }
+}
+
+CRCFILE_AFFINE_TARGET inline __m256i map256(__m256i x, std::uint64_t matrix) {
+  return _mm256_gf2p8affine_epi64_epi8(x, _mm256_set1_epi64x(static_cast<long long>(matrix)), 0);
+}
+
+CRCFILE_AFFINE_TARGET inline __m128i map128(__m128i x, std::uint64_t matrix) {
+  return _mm_gf2p8affine_epi64_epi8(x, _mm_set1_epi64x(static_cast<long long>(matrix)), 0);
+}
+
+CRCFILE_AFFINE_TARGET inline void halve(const __m256i (&in)[4], __m128i (&out)[4],
+                                        const std::array<std::array<std::uint64_t, 4>, 4>& m) {
+  for (int o = 0; o < 4; ++o) {
+    __m256i y = _mm256_ternarylogic_epi64(map256(in[0], m[0][o]), map256(in[1], m[1][o]),
+                                          map256(in[2], m[2][o]), 0x96);
+    y = _mm256_xor_si256(y, map256(in[3], m[3][o]));
+    out[o] = _mm_xor_si128(_mm256_castsi256_si128(y), _mm256_extracti128_si256(in[o], 1));
+  }
+}
+
+CRCFILE_AFFINE_TARGET inline void halve(const __m128i (&in)[4], __m128i (&out)[4],
+                                        const std::array<std::array<std::uint64_t, 4>, 4>& m) {
+  for (int o = 0; o < 4; ++o) {
+    __m128i y = _mm_ternarylogic_epi64(map128(in[0], m[0][o]), map128(in[1], m[1][o]),
+                                       map128(in[2], m[2][o]), 0x96);
+    y = _mm_xor_si128(y, map128(in[3], m[3][o]));
+    out[o] = _mm_xor_si128(y, _mm_unpackhi_epi64(in[o], in[o]));
+  }
+}
+
+// rows (1 to max_rows) rows of 64 bytes from p folded into reg.
+CRCFILE_AFFINE_TARGET std::uint32_t fold_rows(std::uint32_t reg, const unsigned char* p, int rows) {
+  __m512i acc[4];
+  {
+    __m512i x =
+        _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_maskz_set1_epi32(1, static_cast<int>(reg)));
+    const std::array<std::uint64_t, 4>& m = row_matrix[rows - 1];
+    for (int o = 0; o < 4; ++o)
+      acc[o] = map512(x, m[o]);
+  }
+  int j = 1;
+  for (; j + 2 <= rows; j += 2) {
+    __m512i x = _mm512_loadu_si512(p + 64 * j);
+    __m512i y = _mm512_loadu_si512(p + 64 * j + 64);
+    const std::array<std::uint64_t, 4>& mx = row_matrix[rows - 1 - j];
+    const std::array<std::uint64_t, 4>& my = row_matrix[rows - 2 - j];
+    for (int o = 0; o < 4; ++o)
+      acc[o] = _mm512_ternarylogic_epi64(acc[o], map512(x, mx[o]), map512(y, my[o]), 0x96);
+  }
+  if (j < rows) {
+    __m512i x = _mm512_loadu_si512(p + 64 * j);
+    for (int o = 0; o < 4; ++o)
+      acc[o] = _mm512_xor_si512(acc[o], map512(x, row_matrix[0][o]));
+  }
+
+  __m256i lanes32[4];
+  __m128i lanes16[4], lanes8[4];
+  halve(acc, lanes32, join_matrix[0]);
+  halve(lanes32, lanes16, join_matrix[1]);
+  halve(lanes16, lanes8, join_matrix[2]);
+  // The last eight lanes as registers: byte o of lane s is byte s of plane o.
+  __m128i low = _mm_unpacklo_epi8(lanes8[0], lanes8[1]);
+  __m128i high = _mm_unpacklo_epi8(lanes8[2], lanes8[3]);
+  alignas(16) std::uint32_t lane[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lane), _mm_unpacklo_epi16(low, high));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lane + 4), _mm_unpackhi_epi16(low, high));
+  std::uint32_t r = lane[0];
+  for (int s = 1; s < 8; ++s)
+    r = zero_step(r) ^ lane[s];
+  return r;
+}
+
+// Bytes other than carriage returns, 64 at a time, packed together by the
+// compress instruction.
+CRCFILE_AFFINE_TARGET std::size_t gather_rows(const unsigned char* in, std::size_t n,
+                                              std::size_t& i, unsigned char* out, std::size_t held,
+                                              std::size_t limit) {
+  const __m512i cr = _mm512_set1_epi8(13);
+  for (; i + 64 <= n && held < limit; i += 64) {
+    __m512i x = _mm512_loadu_si512(in + i);
+    __mmask64 keep = _mm512_cmpneq_epi8_mask(x, cr);
+    _mm512_storeu_si512(out + held, _mm512_maskz_compress_epi8(keep, x));
+    held += static_cast<std::size_t>(std::popcount(static_cast<std::uint64_t>(keep)));
+  }
+  return held;
+}
+
+#endif
+
+}  // namespace
+
+bool affine64_available() {
+#ifdef CRCFILE_AFFINE
+  static const bool available =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni");
+  return available;
+#else
+  return false;
+#endif
+}
+
+std::uint32_t fold_affine64(std::uint32_t reg, const unsigned char* p, std::size_t rows) {
+#ifdef CRCFILE_AFFINE
+  for (; rows > 0; p += 64 * affine_max_rows) {
+    std::size_t now = rows < affine_max_rows ? rows : affine_max_rows;
+    reg = fold_rows(reg, p, static_cast<int>(now));
+    rows -= now;
+  }
+#else
+  (void)p;
+  (void)rows;
+#endif
+  return reg;
+}
+
+std::size_t gather_affine64(const unsigned char* in, std::size_t n, std::size_t& i,
+                            unsigned char* out, std::size_t held, std::size_t limit) {
+#ifdef CRCFILE_AFFINE
+  return gather_rows(in, n, i, out, held, limit);
+#else
+  (void)in;
+  (void)n;
+  (void)i;
+  (void)out;
+  (void)limit;
+  return held;
+#endif
+}
+
+}  // namespace crcfile
