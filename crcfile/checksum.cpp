@@ -42,27 +42,6 @@ alignas(64) constexpr table_set slice = make_slices();
 constexpr std::size_t stream_count = 4;
 constexpr std::array<std::size_t, 3> stream_bytes = {1024, 256, 64};
 
-// The map M^n on registers as four tables, [j][b] = M^n(b << 8j): M^n is
-// linear, so its value is the XOR of its values on the four bytes.
-using shift_tables = std::array<std::array<std::uint32_t, 256>, 4>;
-
-constexpr shift_tables make_shift(std::size_t n) {
-  std::array<std::uint32_t, 32> image{};
-  for (int bit = 0; bit < 32; ++bit) {
-    std::uint32_t r = std::uint32_t{1} << bit;
-    for (std::size_t k = 0; k < n; ++k)
-      r = zero_step(r);
-    image[bit] = r;
-  }
-  shift_tables shifts{};
-  for (int j = 0; j < 4; ++j)
-    for (int b = 0; b < 256; ++b)
-      for (int bit = 0; bit < 8; ++bit)
-        if ((b >> bit) & 1)
-          shifts[j][b] ^= image[8 * j + bit];
-  return shifts;
-}
-
 alignas(64) constexpr std::array<shift_tables, 3> shift = {
     make_shift(stream_bytes[0]), make_shift(stream_bytes[1]), make_shift(stream_bytes[2])};
 
@@ -88,10 +67,6 @@ inline std::uint32_t fold16(std::uint32_t reg, const unsigned char* p) {
          slice[0][p[15]];
 }
 
-inline std::uint32_t apply(const shift_tables& m, std::uint32_t r) {
-  return m[0][r & 0xFF] ^ m[1][(r >> 8) & 0xFF] ^ m[2][(r >> 16) & 0xFF] ^ m[3][r >> 24];
-}
-
 std::uint32_t fold_bytes(std::uint32_t reg, const unsigned char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
     reg = (reg >> 8) ^ checksum_table[(reg ^ p[i]) & 0xFF];
@@ -114,7 +89,7 @@ std::uint32_t fold_groups(std::uint32_t reg, const unsigned char*& p, std::size_
       r3 = fold16(r3, q + 3 * len);
     }
     const shift_tables& m = shift[level];
-    reg = apply(m, apply(m, apply(m, r0) ^ r1) ^ r2) ^ r3;
+    reg = apply_shift(m, apply_shift(m, apply_shift(m, r0) ^ r1) ^ r2) ^ r3;
   }
   return reg;
 }

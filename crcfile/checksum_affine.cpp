@@ -48,35 +48,39 @@ namespace {
 
 constexpr int max_rows = static_cast<int>(affine_max_rows);
 
-// The affine instruction's matrix for a linear map of bytes given by the
-// images of its eight input bits: output bit i is the parity of the input
-// ANDed with byte 7 - i of the matrix word.
-constexpr std::uint64_t byte_matrix(const std::array<std::uint8_t, 8>& image) {
-  std::uint64_t matrix = 0;
-  for (int i = 0; i < 8; ++i) {
-    std::uint64_t row = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      row |= static_cast<std::uint64_t>((image[bit] >> i) & 1) << bit;
-    matrix |= row << (8 * (7 - i));
-  }
-  return matrix;
+// The affine instruction's matrix for a linear map of bytes, given the
+// images of its eight input bits as the bytes of w (image of bit k in byte
+// k): output bit i is the parity of the input ANDed with byte 7 - i of the
+// matrix, whose bit k is bit i of the image of bit k. So the matrix is w with
+// its 8-by-8 bits transposed (three exchanges of blocks across the diagonal)
+// and its bytes reversed.
+constexpr std::uint64_t byte_matrix(std::uint64_t w) {
+  std::uint64_t t = (w ^ (w >> 7)) & 0x00AA00AA00AA00AAu;
+  w ^= t ^ (t << 7);
+  t = (w ^ (w >> 14)) & 0x0000CCCC0000CCCCu;
+  w ^= t ^ (t << 14);
+  t = (w ^ (w >> 28)) & 0x00000000F0F0F0F0u;
+  w ^= t ^ (t << 28);
+  return __builtin_bswap64(w);
 }
 
-// The four matrices (one per output byte) of a map of bytes into registers.
+// The four matrices (one per output byte) of a map of bytes into registers,
+// given the images of the eight input bits.
 constexpr std::array<std::uint64_t, 4> register_matrices(
     const std::array<std::uint32_t, 8>& image) {
   std::array<std::uint64_t, 4> matrices{};
   for (int o = 0; o < 4; ++o) {
-    std::array<std::uint8_t, 8> bytes{};
+    std::uint64_t w = 0;
     for (int bit = 0; bit < 8; ++bit)
-      bytes[bit] = static_cast<std::uint8_t>(image[bit] >> (8 * o));
-    matrices[o] = byte_matrix(bytes);
+      w |= static_cast<std::uint64_t>((image[bit] >> (8 * o)) & 0xFF) << (8 * bit);
+    matrices[o] = byte_matrix(w);
   }
   return matrices;
 }
 
 // [e][o]: byte o of A_e(b) = M^(64e)(checksum_table[b]).
 constexpr std::array<std::array<std::uint64_t, 4>, max_rows> make_row_matrices() {
+  constexpr shift_tables row_shift = make_shift(64);
   std::array<std::array<std::uint64_t, 4>, max_rows> matrices{};
   std::array<std::uint32_t, 8> image{};
   for (int bit = 0; bit < 8; ++bit)
@@ -84,7 +88,7 @@ constexpr std::array<std::array<std::uint64_t, 4>, max_rows> make_row_matrices()
   for (int e = 0; e < max_rows; ++e) {
     matrices[e] = register_matrices(image);
     for (std::uint32_t& v : image)
-      v = zero_steps(v, 64);
+      v = apply_shift(row_shift, v);
   }
   return matrices;
 }
@@ -105,8 +109,19 @@ alignas(64) constexpr auto row_matrix = make_row_matrices();
 alignas(64) constexpr std::array<std::array<std::array<std::uint64_t, 4>, 4>, 3> join_matrix = {
     make_shift_matrices(32), make_shift_matrices(16), make_shift_matrices(8)};
 
+// Keeps a broadcast matrix in a register rather than let the compiler fold
+// the broadcast into the affine instruction: clang 14 encodes the short
+// displacement of such a folded operand unscaled, where the processor scales
+// it by eight, and so reads the wrong matrix.
+template <typename vector>
+CRCFILE_AFFINE_TARGET inline void in_register(vector& v) {
+  __asm__("" : "+v"(v));
+}
+
 CRCFILE_AFFINE_TARGET inline __m512i map512(__m512i x, std::uint64_t matrix) {
-  return _mm512_gf2p8affine_epi64_epi8(x, _mm512_set1_epi64(static_cast<long long>(matrix)), 0);
+  __m512i m = _mm512_set1_epi64(static_cast<long long>(matrix));
+  in_register(m);
+  return _mm512_gf2p8affine_epi64_epi8(x, m, 0);
 }
 
 // R_s' = M^n R_s ^ R_(s+n) for s < n, n the number of lanes in each half of
@@ -125,11 +140,15 @@ CRCFILE_AFFINE_TARGET inline void halve(const __m512i (&in)[4], __m256i (&out)[4
 }
 
 CRCFILE_AFFINE_TARGET inline __m256i map256(__m256i x, std::uint64_t matrix) {
-  return _mm256_gf2p8affine_epi64_epi8(x, _mm256_set1_epi64x(static_cast<long long>(matrix)), 0);
+  __m256i m = _mm256_set1_epi64x(static_cast<long long>(matrix));
+  in_register(m);
+  return _mm256_gf2p8affine_epi64_epi8(x, m, 0);
 }
 
 CRCFILE_AFFINE_TARGET inline __m128i map128(__m128i x, std::uint64_t matrix) {
-  return _mm_gf2p8affine_epi64_epi8(x, _mm_set1_epi64x(static_cast<long long>(matrix)), 0);
+  __m128i m = _mm_set1_epi64x(static_cast<long long>(matrix));
+  in_register(m);
+  return _mm_gf2p8affine_epi64_epi8(x, m, 0);
 }
 
 CRCFILE_AFFINE_TARGET inline void halve(const __m256i (&in)[4], __m128i (&out)[4],

@@ -8,6 +8,7 @@
 //    GFNI).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,27 @@ constexpr std::uint32_t zero_steps(std::uint32_t r, int n) {
   for (int k = 0; k < n; ++k)
     r = zero_step(r);
   return r;
+}
+
+// The map M^n on registers as four tables, [j][b] = M^n(b << 8j): M^n is
+// linear, so its value is the XOR of its values on the four bytes.
+using shift_tables = std::array<std::array<std::uint32_t, 256>, 4>;
+
+constexpr shift_tables make_shift(int n) {
+  std::array<std::uint32_t, 32> image{};
+  for (int bit = 0; bit < 32; ++bit)
+    image[bit] = zero_steps(std::uint32_t{1} << bit, n);
+  shift_tables shifts{};
+  for (int j = 0; j < 4; ++j)
+    for (int b = 0; b < 256; ++b)
+      for (int bit = 0; bit < 8; ++bit)
+        if ((b >> bit) & 1)
+          shifts[j][b] ^= image[8 * j + bit];
+  return shifts;
+}
+
+constexpr std::uint32_t apply_shift(const shift_tables& m, std::uint32_t r) {
+  return m[0][r & 0xFF] ^ m[1][(r >> 8) & 0xFF] ^ m[2][(r >> 16) & 0xFF] ^ m[3][r >> 24];
 }
 
 bool shuffle32_available();
