@@ -113,8 +113,7 @@ alignas(64) constexpr std::array<std::array<std::array<std::uint64_t, 4>, 4>, 3>
 // the broadcast into the affine instruction: clang 14 encodes the short
 // displacement of such a folded operand unscaled, where the processor scales
 // it by eight, and so reads the wrong matrix.
-template <typename vector>
-CRCFILE_AFFINE_TARGET inline void in_register(vector& v) {
+CRCFILE_AFFINE_TARGET inline void in_register(__m512i& v) {
   __asm__("" : "+v"(v));
 }
 
@@ -124,51 +123,24 @@ CRCFILE_AFFINE_TARGET inline __m512i map512(__m512i x, std::uint64_t matrix) {
   return _mm512_gf2p8affine_epi64_epi8(x, m, 0);
 }
 
-// R_s' = M^n R_s ^ R_(s+n) for s < n, n the number of lanes in each half of
-// a plane (m its matrices): four planes of 2n lanes in, four of n out.
-CRCFILE_AFFINE_TARGET inline void halve(const __m512i (&in)[4], __m256i (&out)[4],
+// R_s' = M^n R_s ^ R_(s+n) for the lanes s < n of the four planes (m the
+// matrices of M^n, n a multiple of eight): the upper lanes are moved down by
+// n / 8 qwords. Lanes from n on are left meaningless. (Here and below the
+// zero-masking forms of permutes and extracts keep clear of GCC 12's false
+// warning on the undefined values in the plain forms.)
+CRCFILE_AFFINE_TARGET inline void halve(__m512i (&plane)[4], int n,
                                         const std::array<std::array<std::uint64_t, 4>, 4>& m) {
+  const __m512i down =
+      _mm512_add_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(n / 8));
+  __m512i out[4];
   for (int o = 0; o < 4; ++o) {
-    __m512i y = _mm512_ternarylogic_epi64(map512(in[0], m[0][o]), map512(in[1], m[1][o]),
-                                          map512(in[2], m[2][o]), 0x96);
-    y = _mm512_xor_si512(y, map512(in[3], m[3][o]));
-    // (The zero-masking extracts keep clear of GCC 12's warning on the
-    // undefined upper half in the plain cast and extract.)
-    out[o] = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, y, 0),
-                              _mm512_maskz_extracti64x4_epi64(0xF, in[o], 1));
+    __m512i y = _mm512_ternarylogic_epi64(map512(plane[0], m[0][o]), map512(plane[1], m[1][o]),
+                                          map512(plane[2], m[2][o]), 0x96);
+    out[o] = _mm512_ternarylogic_epi64(y, map512(plane[3], m[3][o]),
+                                       _mm512_maskz_permutexvar_epi64(0xFF, down, plane[o]), 0x96);
   }
-}
-
-CRCFILE_AFFINE_TARGET inline __m256i map256(__m256i x, std::uint64_t matrix) {
-  __m256i m = _mm256_set1_epi64x(static_cast<long long>(matrix));
-  in_register(m);
-  return _mm256_gf2p8affine_epi64_epi8(x, m, 0);
-}
-
-CRCFILE_AFFINE_TARGET inline __m128i map128(__m128i x, std::uint64_t matrix) {
-  __m128i m = _mm_set1_epi64x(static_cast<long long>(matrix));
-  in_register(m);
-  return _mm_gf2p8affine_epi64_epi8(x, m, 0);
-}
-
-CRCFILE_AFFINE_TARGET inline void halve(const __m256i (&in)[4], __m128i (&out)[4],
-                                        const std::array<std::array<std::uint64_t, 4>, 4>& m) {
-  for (int o = 0; o < 4; ++o) {
-    __m256i y = _mm256_ternarylogic_epi64(map256(in[0], m[0][o]), map256(in[1], m[1][o]),
-                                          map256(in[2], m[2][o]), 0x96);
-    y = _mm256_xor_si256(y, map256(in[3], m[3][o]));
-    out[o] = _mm_xor_si128(_mm256_castsi256_si128(y), _mm256_extracti128_si256(in[o], 1));
-  }
-}
-
-CRCFILE_AFFINE_TARGET inline void halve(const __m128i (&in)[4], __m128i (&out)[4],
-                                        const std::array<std::array<std::uint64_t, 4>, 4>& m) {
-  for (int o = 0; o < 4; ++o) {
-    __m128i y = _mm_ternarylogic_epi64(map128(in[0], m[0][o]), map128(in[1], m[1][o]),
-                                       map128(in[2], m[2][o]), 0x96);
-    y = _mm_xor_si128(y, map128(in[3], m[3][o]));
-    out[o] = _mm_xor_si128(y, _mm_unpackhi_epi64(in[o], in[o]));
-  }
+  for (int o = 0; o < 4; ++o)
+    plane[o] = out[o];
 }
 
 // rows (1 to max_rows) rows of 64 bytes from p folded into reg.
@@ -196,14 +168,15 @@ CRCFILE_AFFINE_TARGET std::uint32_t fold_rows(std::uint32_t reg, const unsigned 
       acc[o] = _mm512_xor_si512(acc[o], map512(x, row_matrix[0][o]));
   }
 
-  __m256i lanes32[4];
-  __m128i lanes16[4], lanes8[4];
-  halve(acc, lanes32, join_matrix[0]);
-  halve(lanes32, lanes16, join_matrix[1]);
-  halve(lanes16, lanes8, join_matrix[2]);
+  halve(acc, 32, join_matrix[0]);
+  halve(acc, 16, join_matrix[1]);
+  halve(acc, 8, join_matrix[2]);
   // The last eight lanes as registers: byte o of lane s is byte s of plane o.
-  __m128i low = _mm_unpacklo_epi8(lanes8[0], lanes8[1]);
-  __m128i high = _mm_unpacklo_epi8(lanes8[2], lanes8[3]);
+  __m128i lane8[4];
+  for (int o = 0; o < 4; ++o)
+    lane8[o] = _mm512_maskz_extracti32x4_epi32(0xF, acc[o], 0);
+  __m128i low = _mm_unpacklo_epi8(lane8[0], lane8[1]);
+  __m128i high = _mm_unpacklo_epi8(lane8[2], lane8[3]);
   alignas(16) std::uint32_t lane[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(lane), _mm_unpacklo_epi16(low, high));
   _mm_store_si128(reinterpret_cast<__m128i*>(lane + 4), _mm_unpackhi_epi16(low, high));
@@ -244,32 +217,26 @@ bool affine64_available() {
 #endif
 }
 
-std::uint32_t fold_affine64(std::uint32_t reg, const unsigned char* p, std::size_t rows) {
+std::uint32_t fold_affine64(std::uint32_t reg, [[maybe_unused]] const unsigned char* p,
+                            [[maybe_unused]] std::size_t rows) {
 #ifdef CRCFILE_AFFINE
   for (; rows > 0; p += 64 * affine_max_rows) {
     std::size_t now = rows < affine_max_rows ? rows : affine_max_rows;
     reg = fold_rows(reg, p, static_cast<int>(now));
     rows -= now;
   }
-#else
-  (void)p;
-  (void)rows;
 #endif
   return reg;
 }
 
-std::size_t gather_affine64(const unsigned char* in, std::size_t n, std::size_t& i,
-                            unsigned char* out, std::size_t held, std::size_t limit) {
+std::size_t gather_affine64([[maybe_unused]] const unsigned char* in,
+                            [[maybe_unused]] std::size_t n, [[maybe_unused]] std::size_t& i,
+                            [[maybe_unused]] unsigned char* out, std::size_t held,
+                            [[maybe_unused]] std::size_t limit) {
 #ifdef CRCFILE_AFFINE
-  return gather_rows(in, n, i, out, held, limit);
-#else
-  (void)in;
-  (void)n;
-  (void)i;
-  (void)out;
-  (void)limit;
-  return held;
+  held = gather_rows(in, n, i, out, held, limit);
 #endif
+  return held;
 }
 
 }  // namespace crcfile

@@ -205,28 +205,22 @@ bool shuffle32_available() {
 #endif
 }
 
-std::uint32_t fold_shuffle32(std::uint32_t reg, const unsigned char* p, std::size_t steps) {
+std::uint32_t fold_shuffle32(std::uint32_t reg, [[maybe_unused]] const unsigned char* p,
+                             [[maybe_unused]] std::size_t steps) {
 #ifdef CRCFILE_WIDE
-  return fold_rows(reg, p, steps);
-#else
-  (void)p;
-  (void)steps;
-  return reg;
+  reg = fold_rows(reg, p, steps);
 #endif
+  return reg;
 }
 
-std::size_t gather_shuffle32(const unsigned char* in, std::size_t n, std::size_t& i,
-                             unsigned char* out, std::size_t held, std::size_t limit) {
+std::size_t gather_shuffle32([[maybe_unused]] const unsigned char* in,
+                             [[maybe_unused]] std::size_t n, [[maybe_unused]] std::size_t& i,
+                             [[maybe_unused]] unsigned char* out, std::size_t held,
+                             [[maybe_unused]] std::size_t limit) {
 #ifdef CRCFILE_WIDE
-  return gather_rows(in, n, i, out, held, limit);
-#else
-  (void)in;
-  (void)n;
-  (void)i;
-  (void)out;
-  (void)limit;
-  return held;
+  held = gather_rows(in, n, i, out, held, limit);
 #endif
+  return held;
 }
 
 }  // namespace crcfile
