@@ -135,11 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The report holds the name and the text and ends in one line feed.
+  // The report holds the name and the text byte for byte and ends in the
+  // format's one line end, CR LF.
   const report_pieces report = build_report({0, 5}, words[1], !args.empty(), text, 0);
   const std::string line = report.time_and_name + report.arguments + report.ending;
-  require(line.size() == 5 + name.size() + (args.empty() ? 0 : 1 + text.size()) + 1);
+  require(line.size() == 5 + name.size() + (args.empty() ? 0 : 1 + text.size()) + 2);
   require(line.compare(5, name.size(), name) == 0);
-  require(line.back() == '\n');
+  require(line.compare(line.size() - 2, 2, "\r\n") == 0);
   return 0;
 }
