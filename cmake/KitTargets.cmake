@@ -1,18 +1,23 @@
 # Small helpers shared by the CMake files of the kit's folders. It sets no
 # compile flag: every one is set in the top-level CMakeLists.txt.
 
-# kit_add_test(NAME SOURCES src... [LIBS lib...])
-# A GoogleTest executable registered with CTest, one CTest test per case.
+# kit_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...])
+# A GoogleTest executable registered with CTest, one CTest test per case,
+# each with the given CTest labels (ctest -L label runs them alone).
 # Each part's tests are declared in <part>/tests/CMakeLists.txt, which the
 # part's CMakeLists.txt adds when KIT_TESTS is on.
 function(kit_add_test name)
   if(NOT KIT_TESTS)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;LABELS")
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(properties)
+  if(arg_LABELS)
+    set(properties PROPERTIES LABELS "${arg_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${properties})
 endfunction()
 
 # kit_add_fuzzer(NAME SOURCES src... [LIBS lib...])
