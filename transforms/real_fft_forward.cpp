@@ -628,33 +628,37 @@ FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, d
   }
 }
 
-// Entry points with a row distance for each array, built for each
-// instruction set; a single sequence held alone gets its own copy of the
-// pass body.
-FFT_VECTOR_CLONES
-void pass2(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-           const double* w1) {
+// Entry points with a row distance for each array, built for each code
+// path; a single sequence held alone gets its own copy of the pass body.
+FFT_INLINE void pass2_body(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+                           const double* w1) {
   if (m == 1 && mdim_a == 1 && mdim_b == 1)
     radix2(1, D, L, a, 1, b, 1, w1);
   else if (m > 0)
     radix2(m, D, L, a, mdim_a, b, mdim_b, w1);
 }
+FFT_ON_PATH(pass2,
+            (idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+             const double* w1),
+            (m, D, L, a, mdim_a, b, mdim_b, w1))
 
-FFT_VECTOR_CLONES
-void pass3(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-           const double* w1, const double* w2) {
+FFT_INLINE void pass3_body(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+                           const double* w1, const double* w2) {
   if (m == 1 && mdim_a == 1 && mdim_b == 1)
     radix3(1, D, L, a, 1, b, 1, w1, w2);
   else if (m > 0)
     radix3(m, D, L, a, mdim_a, b, mdim_b, w1, w2);
 }
+FFT_ON_PATH(pass3,
+            (idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+             const double* w1, const double* w2),
+            (m, D, L, a, mdim_a, b, mdim_b, w1, w2))
 
-FFT_VECTOR_CLONES
-void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-           const double* w1, const double* w2, const double* w3) {
+FFT_INLINE void pass4_body(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+                           const double* w1, const double* w2, const double* w3) {
   if (m == 1 && mdim_a == 1 && mdim_b == 1) {
 #if defined(FFT_PAIR_VECTORS)
-    if (fft_view::have_avx2())
+    if (fft_path::current() == fft_path::code_path::avx2)
       return radix4_alone(D, L, a, b, w1, w2, w3);
 #endif
     radix4<double>(1, D, L, a, 1, b, 1, w1, w2, w3);
@@ -666,24 +670,34 @@ void pass4(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim
     radix4<double>(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3);
   }
 }
+FFT_ON_PATH(pass4,
+            (idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+             const double* w1, const double* w2, const double* w3),
+            (m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3))
 
-FFT_VECTOR_CLONES
-void pass5(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-           const double* w1, const double* w2, const double* w3, const double* w4) {
+FFT_INLINE void pass5_body(idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+                           const double* w1, const double* w2, const double* w3, const double* w4) {
   if (m == 1 && mdim_a == 1 && mdim_b == 1)
     radix5(1, D, L, a, 1, b, 1, w1, w2, w3, w4);
   else if (m > 0)
     radix5(m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3, w4);
 }
+FFT_ON_PATH(pass5,
+            (idx m, idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+             const double* w1, const double* w2, const double* w3, const double* w4),
+            (m, D, L, a, mdim_a, b, mdim_b, w1, w2, w3, w4))
 
-FFT_VECTOR_CLONES
-void pass_general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second, idx mdim_2,
-                  const double* w) {
+FFT_INLINE void pass_general_body(idx m, idx D, idx p, idx L, double* first, idx mdim_1,
+                                  double* second, idx mdim_2, const double* w) {
   if (m == 1 && mdim_1 == 1 && mdim_2 == 1)
     general(1, D, p, L, first, 1, second, 1, w);
   else if (m > 0)
     general(m, D, p, L, first, mdim_1, second, mdim_2, w);
 }
+FFT_ON_PATH(pass_general,
+            (idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second, idx mdim_2,
+             const double* w),
+            (m, D, p, L, first, mdim_1, second, mdim_2, w))
 
 }  // namespace
 
@@ -713,9 +727,9 @@ void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::i
   pass_general(m, D, p, L, first, mdim, second, mdim, w);
 }
 
-FFT_VECTOR_CLONES
-void fft_view::scale_sequences(idx m, idx n, const double* current, idx current_dim, double* data,
-                               idx mdim, double scale) {
+namespace {
+FFT_INLINE void scale_rows_body(idx m, idx n, const double* current, idx current_dim, double* data,
+                                idx mdim, double scale) {
   if (mdim == m && current_dim == m) {
     // The rows of all elements are back to back: one run of m * n values.
     const idx count = m * n;
@@ -731,6 +745,16 @@ void fft_view::scale_sequences(idx m, idx n, const double* current, idx current_
     for (idx s = 0; s < m; ++s)
       d[s] = scale * c[s];
   }
+}
+FFT_ON_PATH(scale_rows,
+            (idx m, idx n, const double* current, idx current_dim, double* data, idx mdim,
+             double scale),
+            (m, n, current, current_dim, data, mdim, scale))
+}  // namespace
+
+void fft_view::scale_sequences(idx m, idx n, const double* current, idx current_dim, double* data,
+                               idx mdim, double scale) {
+  scale_rows(m, n, current, current_dim, data, mdim, scale);
 }
 
 void fft_view::run_and_scale(std::int32_t m, std::int32_t n, double* data, double* scratch,
@@ -774,7 +798,7 @@ fft_view::pass_result forward_passes(std::int32_t m, std::int32_t n, double* inp
     // A single sequence takes its first two or three passes (all 4s) in
     // one sweep.
     if (kf == nf && p == 4 && m == 1 && a.current_dim == 1 && a.other_dim == 1 && L % 16 == 0 &&
-        fft_view::have_avx2()) {
+        fft_path::current() == fft_path::code_path::avx2) {
       const auto factor = [&](std::int32_t k) { return static_cast<std::int32_t>(record[1 + k]); };
       int passes = 1;
       if (kf >= 2 && factor(kf - 1) == 4)

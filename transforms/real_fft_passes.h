@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transforms/code_path.h"
+
 // Runs one forward pass per factor, last factor first, alternating between
 // data and scratch, then writes the result times 1/sqrt(n) into data.
 // twiddles is table position 1, record is table position n+1 (n, nf, f_1..).
@@ -193,18 +195,27 @@ using out_view = basic_out_view<double>;
 #define FFT_INLINE inline
 #endif
 
-// On x86-64 with GCC the passes are built twice, for the base instruction
-// set and for AVX2 (wider vectors over the sequences), and the loader picks
-// one by the processor. Vector lanes round exactly as scalar operations, so
-// both give the same bits. The AVX2 build must not enable FMA: GCC 12 forms
-// fused multiply-add-subtract from complex products even under
-// -ffp-contract=off once FMA is enabled. Sanitizer builds keep the base
-// build only, so that the tests run it too.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define FFT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+// On x86-64 each pass entry point is built twice, for the base instruction
+// set and for AVX2 (wider vectors over the sequences), and runs the copy of
+// the code path chosen (code_path.h). FFT_ON_PATH(name, (params), (args))
+// defines name(params) calling the pass body name_body(args) in that copy.
+// The AVX2 copy must not enable FMA: GCC 12 forms fused multiply-add-subtract
+// from complex products even under -ffp-contract=off once FMA is enabled.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FFT_ON_PATH(name, params, args)                     \
+  __attribute__((target("avx2"))) void name##_avx2 params { \
+    name##_body args;                                       \
+  }                                                         \
+  void name params {                                        \
+    if (fft_path::current() == fft_path::code_path::avx2)   \
+      return name##_avx2 args;                              \
+    name##_body args;                                       \
+  }
 #else
-#define FFT_VECTOR_CLONES
+#define FFT_ON_PATH(name, params, args) \
+  void name params {                    \
+    name##_body args;                   \
+  }
 #endif
 
 // A single sequence has no neighbours to fill vector lanes with, so on
@@ -213,18 +224,14 @@ using out_view = basic_out_view<double>;
 // 256-bit vector holds two butterflies (i and i + 2), and the passes with
 // D = 1, 4 and 16 run their body once for four groups k, one in each lane of
 // every element. Each lane does the operations of the scalar code on the
-// same operands (no FMA), so the bits are the same. A processor check at the
-// first call picks it. It stays on in sanitizer builds, where the tests
-// compare it with the plain code of a sequence held with mdim > 1.
+// same operands (no FMA), so the bits are the same. It runs on the AVX2
+// code path (code_path.h).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FFT_PAIR_VECTORS 1
 #define FFT_AVX2 __attribute__((target("avx2")))
 #include <immintrin.h>
 
 namespace fft_view {
-
-// True when the processor runs AVX2 (checked once).
-bool have_avx2();
 
 // The 4 x 4 transpose of rows r0..r3: lane t of result u is lane u of r_t.
 FFT_AVX2 inline void transpose4(__m256d& r0, __m256d& r1, __m256d& r2, __m256d& r3) {

@@ -86,11 +86,47 @@ const fft_view::radix5_constants& fft_view::radix5_angles() {
   return c;
 }
 
-#if defined(FFT_PAIR_VECTORS)
-bool fft_view::have_avx2() {
-  // The processor model may not be read yet when this runs from a static
-  // initialiser, hence the explicit init.
-  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return avx2;
+namespace {
+
+fft_path::code_path widest_available() {
+  return fft_path::available(fft_path::code_path::avx2) ? fft_path::code_path::avx2
+                                                        : fft_path::code_path::plain;
 }
+
+fft_path::code_path& chosen_path() {
+  static fft_path::code_path p = widest_available();
+  return p;
+}
+
+}  // namespace
+
+bool fft_path::available(code_path p) {
+  switch (p) {
+    case code_path::plain:
+      return true;
+    case code_path::avx2:
+#if defined(FFT_PAIR_VECTORS)
+    {
+      // The processor model may not be read yet when this runs from a static
+      // initialiser, hence the explicit init.
+      static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+      return avx2;
+    }
+#else
+      return false;
 #endif
+  }
+  return false;
+}
+
+fft_path::code_path fft_path::current() {
+  return chosen_path();
+}
+
+void fft_path::set(code_path p) {
+  chosen_path() = p;
+}
+
+const char* fft_path::name(code_path p) {
+  return p == code_path::avx2 ? "avx2" : "plain";
+}

@@ -9,6 +9,7 @@
 
 #include "transforms/real_fft.h"
 #include "transforms/real_fft_passes.h"
+#include "transforms/tests/code_paths.h"
 #include "transforms/tests/naive_dft.h"
 
 namespace {
@@ -219,11 +220,14 @@ TEST(RealFft, InversePairs) {
   }
 }
 
-// The loop over sequences runs on vector registers (AVX2 ones where the
-// processor has them) for many sequences and as plain scalar code for one
-// held alone: each sequence of a batch must come out with exactly the bits
-// it has when transformed alone.
-TEST(RealFft, BatchGivesTheBitsOfSingleSequences) {
+// The loop over sequences runs on vector registers for many sequences and as
+// plain scalar code for one held alone: each sequence of a batch, on each
+// code path, must come out with exactly the bits it has when transformed
+// alone on the plain path.
+class RealFftOnEachPath : public test_paths::on_each_path {};
+INSTANTIATE_ON_EACH_PATH(RealFftOnEachPath);
+
+TEST_P(RealFftOnEachPath, BatchGivesTheBitsOfSingleSequences) {
   for (const direction& dir : kDirections) {
     for (std::int32_t n :
          {2, 3, 5, 7, 8, 12, 15, 30, 49, 60, 77, 121, 128, 255, 256, 343, 1000, 1001, 1024}) {
@@ -236,8 +240,11 @@ TEST(RealFft, BatchGivesTheBitsOfSingleSequences) {
         SCOPED_TRACE(std::string(dir.name) + " " + case_name(n, l));
         fft_arrays a(l.m, n, l.mdim, 77u + n);
         std::vector<std::vector<double>> alone;
-        for (std::int32_t s = 1; s <= l.m; ++s)
-          alone.push_back(transform_alone(dir.f, row_values(a, s)));
+        {
+          const test_paths::use_path plain(fft_path::code_path::plain);
+          for (std::int32_t s = 1; s <= l.m; ++s)
+            alone.push_back(transform_alone(dir.f, row_values(a, s)));
+        }
         dir.f(l.m, n, a.data(), a.scratch(), l.mdim, table.data());
         for (std::int32_t s = 1; s <= l.m; ++s) {
           const std::vector<double> got = row_values(a, s);
@@ -250,11 +257,11 @@ TEST(RealFft, BatchGivesTheBitsOfSingleSequences) {
 }
 
 // A sequence held alone (m = mdim = 1) runs the radix-4 passes on vectors
-// along the sequence where the processor has AVX2; the same sequence held
-// with mdim = 2 runs the plain code. Both must give the same bits, also for
-// inputs whose sums cancel exactly, where only the order of an operation
-// decides the sign of a zero.
-TEST(RealFft, SingleSequenceVectorsGiveThePlainBits) {
+// along the sequence on the AVX2 path; the same sequence held with mdim = 2
+// on the plain path runs the plain code. Both must give the same bits, also
+// for inputs whose sums cancel exactly, where only the order of an
+// operation decides the sign of a zero.
+TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
   struct input_case {
     const char* name;
     double (*value)(std::int32_t j, double random);
@@ -288,7 +295,10 @@ TEST(RealFft, SingleSequenceVectorsGiveThePlainBits) {
         const std::vector<double> alone = transform_alone(dir.f, x);
         fft_arrays plain(1, n, 2, 1u);
         plain.set_sequence(1, x);
-        dir.f(1, n, plain.data(), plain.scratch(), 2, table.data());
+        {
+          const test_paths::use_path plain_path(fft_path::code_path::plain);
+          dir.f(1, n, plain.data(), plain.scratch(), 2, table.data());
+        }
         const std::vector<double> got = row_values(plain, 1);
         ASSERT_EQ(std::memcmp(got.data(), alone.data(), n * sizeof(double)), 0);
       }
@@ -419,9 +429,13 @@ TEST(RealFftPasses, BackwardUndoesForwardTimesRadix) {
 
 // The radix-4 passes of a sequence held alone (m = mdim = 1), for every
 // kind of D (the ones run on four groups at once, with group counts that
-// leave some over, and the ones run in pairs of butterflies), against the
-// same pass on the same sequence held with mdim = 2: the same bits.
-TEST(RealFftPasses, SingleSequenceRadix4GivesThePlainBits) {
+// leave some over, and the ones run in pairs of butterflies), on each code
+// path, against the same pass on the same sequence held with mdim = 2 on the
+// plain path: the same bits.
+class RealFftPassesOnEachPath : public test_paths::on_each_path {};
+INSTANTIATE_ON_EACH_PATH(RealFftPassesOnEachPath);
+
+TEST_P(RealFftPassesOnEachPath, SingleSequenceRadix4GivesThePlainBits) {
   for (std::int32_t D : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 32, 64}) {
     for (std::int32_t L : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12}) {
       SCOPED_TRACE("D=" + std::to_string(D) + " L=" + std::to_string(L));
@@ -437,12 +451,11 @@ TEST(RealFftPasses, SingleSequenceRadix4GivesThePlainBits) {
         wide[2 * j] = x[j];
       for (int direction = 0; direction < 2; ++direction) {
         std::vector<double> alone(n), plain(wide.size());
-        if (direction == 0) {
-          forward_pass_radix4(1, D, L, x.data(), alone.data(), 1, w1, w2, w3);
-          forward_pass_radix4(1, D, L, wide.data(), plain.data(), 2, w1, w2, w3);
-        } else {
-          backward_pass_radix4(1, D, L, x.data(), alone.data(), 1, w1, w2, w3);
-          backward_pass_radix4(1, D, L, wide.data(), plain.data(), 2, w1, w2, w3);
+        const auto pass = direction == 0 ? forward_pass_radix4 : backward_pass_radix4;
+        pass(1, D, L, x.data(), alone.data(), 1, w1, w2, w3);
+        {
+          const test_paths::use_path plain_path(fft_path::code_path::plain);
+          pass(1, D, L, wide.data(), plain.data(), 2, w1, w2, w3);
         }
         for (std::int32_t j = 0; j < n; ++j)
           ASSERT_EQ(std::memcmp(&alone[j], &plain[2 * j], sizeof(double)), 0)

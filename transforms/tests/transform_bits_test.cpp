@@ -5,8 +5,8 @@
 // fixture bit for bit; a mismatch names its case.
 //
 // To write the fixture anew (after a change that alters the bits on
-// purpose), run the test binary with KIT_WRITE_BIT_FIXTURE naming the file,
-// then rebuild:
+// purpose; the results are taken on the plain code path), run the test binary with
+// KIT_WRITE_BIT_FIXTURE naming the file, then rebuild:
 //   KIT_WRITE_BIT_FIXTURE=$PWD/transforms/tests/transform_bits.inc
 //       build/release/transforms/transform_bits_tests
 // (one command line, from the top of the source tree).
@@ -25,6 +25,7 @@
 #include "transforms/quarter_wave.h"
 #include "transforms/real_fft.h"
 #include "transforms/sine_transform.h"
+#include "transforms/tests/code_paths.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ const char* fixture_to_write() {
 
 TEST(TransformBits, TablesMatchTheFixture) {
   if (const char* path = fixture_to_write()) {
+    const test_paths::use_path plain(fft_path::code_path::plain);
     std::ofstream out(path);
     char hex[17];
     for (const auto& list : {table_hashes(), result_hashes()}) {
@@ -229,7 +231,11 @@ TEST(TransformBits, TablesMatchTheFixture) {
   expect_fixture(table_hashes());
 }
 
-TEST(TransformBits, ResultsMatchTheFixture) {
+// Every code path must give the fixture's bits.
+class TransformBitsOnEachPath : public test_paths::on_each_path {};
+INSTANTIATE_ON_EACH_PATH(TransformBitsOnEachPath);
+
+TEST_P(TransformBitsOnEachPath, ResultsMatchTheFixture) {
   if (fixture_to_write())
     GTEST_SKIP() << "writing the fixture";
   expect_fixture(result_hashes());
