@@ -92,6 +92,26 @@ struct layout {
 const layout kLayouts[] = {{1, 3},   {2, 2},   {3, 5},   {4, 4},   {5, 8},   {7, 7},   {8, 8},
                            {13, 16}, {16, 16}, {17, 17}, {24, 31}, {31, 32}, {37, 40}, {40, 40}};
 
+// A length whose FFT (of n, n - 1 or n + 1) has a prime factor above 100
+// costs time in proportion to that factor; it runs in these layouts only,
+// which still cover one sequence, a pair and a partly filled vector.
+const layout kLongPrimeLayouts[] = {{1, 3}, {2, 2}, {5, 8}};
+
+std::int32_t largest_prime_factor(std::int32_t n) {
+  std::int32_t largest = 1;
+  for (std::int32_t d = 2; d * d <= n; ++d)
+    for (; n % d == 0; n /= d)
+      largest = d;
+  return n > 1 ? n : largest;
+}
+
+bool has_long_prime(std::int32_t n) {
+  for (std::int32_t len : {n - 1, n, n + 1})
+    if (len >= 2 && largest_prime_factor(len) > 100)
+      return true;
+  return false;
+}
+
 // Many sequences side by side run in blocks through the scratch array.
 struct blocked_case {
   std::int32_t n;
@@ -170,6 +190,11 @@ std::vector<std::pair<std::string, std::uint64_t>> result_hashes() {
   std::size_t turn = 0;
   for (std::int32_t n : kLengths) {
     add(n, {1, 1});
+    if (has_long_prime(n)) {
+      for (layout l : kLongPrimeLayouts)
+        add(n, l);
+      continue;
+    }
     for (int i = 0; i < 3; ++i)
       add(n, kLayouts[turn++ % std::size(kLayouts)]);
   }
