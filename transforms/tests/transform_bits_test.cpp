@@ -4,12 +4,10 @@
 // double arithmetic, so every build on every processor must reproduce the
 // fixture bit for bit; a mismatch names its case.
 //
-// To write the fixture anew (after a change that alters the bits on
-// purpose; the results are taken on the plain code path), run the test binary with
-// KIT_WRITE_BIT_FIXTURE naming the file, then rebuild:
-//   KIT_WRITE_BIT_FIXTURE=$PWD/transforms/tests/transform_bits.inc
-//       build/release/transforms/transform_bits_tests
-// (one command line, from the top of the source tree).
+// The fixture is compiled in, so checking needs no file at run time. After
+// a change that alters the bits on purpose, write it anew (the results are
+// taken on the plain code path) and rebuild:
+//   KIT_UPDATE_FIXTURES=1 ctest --preset release -R TransformBits
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -235,14 +233,15 @@ void expect_fixture(const std::vector<std::pair<std::string, std::uint64_t>>& go
   EXPECT_EQ(differ, 0) << "cases whose bits differ from the fixture, of " << got.size();
 }
 
-const char* fixture_to_write() {
-  return std::getenv("KIT_WRITE_BIT_FIXTURE");
+bool updating() {
+  const char* update = std::getenv("KIT_UPDATE_FIXTURES");
+  return update != nullptr && std::string(update) == "1";
 }
 
 TEST(TransformBits, TablesMatchTheFixture) {
-  if (const char* path = fixture_to_write()) {
+  if (updating()) {
     const test_paths::use_path plain(fft_path::code_path::plain);
-    std::ofstream out(path);
+    std::ofstream out(KIT_TRANSFORM_BITS);
     char hex[17];
     for (const auto& list : {table_hashes(), result_hashes()}) {
       for (const auto& [name, hash] : list) {
@@ -250,8 +249,8 @@ TEST(TransformBits, TablesMatchTheFixture) {
         out << "{\"" << name << "\", 0x" << hex << "u},\n";
       }
     }
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
-    GTEST_SKIP() << "wrote the fixture to " << path << "; rebuild to check against it";
+    ASSERT_TRUE(out.good()) << "cannot write " << KIT_TRANSFORM_BITS;
+    GTEST_SKIP() << "wrote " << KIT_TRANSFORM_BITS << "; rebuild to check against it";
   }
   expect_fixture(table_hashes());
 }
@@ -261,7 +260,7 @@ class TransformBitsOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(TransformBitsOnEachPath);
 
 TEST_P(TransformBitsOnEachPath, ResultsMatchTheFixture) {
-  if (fixture_to_write())
+  if (updating())
     GTEST_SKIP() << "writing the fixture";
   expect_fixture(result_hashes());
 }
