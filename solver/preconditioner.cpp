@@ -1,9 +1,8 @@
 #include "solver/preconditioner.h"
 
-#include <cmath>
-
 #include "solver/program_state.h"
 #include "transforms/real_fft.h"
+#include "transforms/rounded_trig.h"
 #include "transforms/sine_transform.h"
 
 void init_preconditioner(std::int32_t nx, double dx, double* sx, double* wx) {
@@ -14,8 +13,8 @@ void init_preconditioner(std::int32_t nx, double dx, double* sx, double* wx) {
   const double pi = transform_pi();
   for (std::int32_t i = 0; i <= nx; ++i) {
     double t = ((static_cast<double>(i) * pi) / static_cast<double>(nx)) / 2.0;
-    double s = std::sin(t) * -4.0;
-    sx[i] = ((std::sin(t) * s) / dx) / dx;
+    double s = rounded_sin(t) * -4.0;
+    sx[i] = ((rounded_sin(t) * s) / dx) / dx;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "transforms/real_fft.h"
+#include "transforms/rounded_trig.h"
 
 namespace {
 
@@ -157,12 +158,12 @@ void cosine_transform_init(std::int32_t n, double* table) {
   double counter = 0.0;
   for (std::int32_t k = 2; k <= h; ++k) {
     counter += 1.0;
-    table[k - 1] = 2.0 * std::sin(counter * dt);
+    table[k - 1] = 2.0 * rounded_sin(counter * dt);
   }
   counter = 0.0;
   for (std::int32_t k = 2; k <= h; ++k) {
     counter += 1.0;
-    table[n - k] = 2.0 * std::cos(counter * dt);
+    table[n - k] = 2.0 * rounded_cos(counter * dt);
   }
   real_fft_init(n - 1, table + n);
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "transforms/real_fft.h"
+#include "transforms/rounded_trig.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ void quarter_cosine_init(std::int32_t n, double* table) {
   double counter = 0.0;
   for (std::int32_t k = 1; k <= n; ++k) {
     counter += 1.0;
-    table[k - 1] = std::cos(counter * dt);
+    table[k - 1] = rounded_cos(counter * dt);
   }
   real_fft_init(n, table + n);
 }

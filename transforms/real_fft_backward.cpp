@@ -7,6 +7,7 @@
 
 #include "transforms/real_fft.h"
 #include "transforms/real_fft_passes.h"
+#include "transforms/rounded_trig.h"
 
 using fft_view::idx;
 using fft_view::in_view;
@@ -438,7 +439,7 @@ FFT_INLINE void radix5(idx m, idx D, idx L, const double* a, idx mdim_a, double*
 FFT_INLINE void general(idx m, idx D, idx p, idx L, double* first, idx mdim_1, double* second,
                         idx mdim_2, const double* w) {
   const double arg = (2.0 * transform_pi()) / static_cast<double>(p);
-  const double dcp = std::cos(arg), dsp = std::sin(arg);
+  const double dcp = rounded_cos(arg), dsp = rounded_sin(arg);
   const idx I = D * L;
   const idx ipph = (p + 1) / 2;
   const out_view CC{first, mdim_1, D, D * p};   // input shape (i, j, k)

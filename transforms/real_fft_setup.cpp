@@ -1,8 +1,7 @@
 // Set-up of the real FFT: the factor list of n and the twiddle factors.
 #include "transforms/real_fft.h"
 #include "transforms/real_fft_passes.h"
-
-#include <cmath>
+#include "transforms/rounded_trig.h"
 
 double transform_pi() {
   return 3.14159265358979;
@@ -61,8 +60,8 @@ void real_fft_tables(std::int32_t n, double* twiddles, double* record) {
       for (std::int32_t u = 1; u <= (D - 1) / 2; ++u) {
         counter += 1.0;
         const double theta = counter * a;
-        twiddles[o + 2 * u - 2] = std::cos(theta);
-        twiddles[o + 2 * u - 1] = std::sin(theta);
+        twiddles[o + 2 * u - 2] = rounded_cos(theta);
+        twiddles[o + 2 * u - 1] = rounded_sin(theta);
       }
       o += D;
     }
@@ -73,7 +72,7 @@ void real_fft_tables(std::int32_t n, double* twiddles, double* record) {
 const fft_view::radix3_constants& fft_view::radix3_angles() {
   static const radix3_constants c = [] {
     const double a = (2.0 * transform_pi()) / 3.0;
-    return radix3_constants{std::cos(a), std::sin(a)};
+    return radix3_constants{rounded_cos(a), rounded_sin(a)};
   }();
   return c;
 }
@@ -81,7 +80,8 @@ const fft_view::radix3_constants& fft_view::radix3_angles() {
 const fft_view::radix5_constants& fft_view::radix5_angles() {
   static const radix5_constants c = [] {
     const double a = (2.0 * transform_pi()) / 5.0;
-    return radix5_constants{std::cos(a), std::sin(a), std::cos(2.0 * a), std::sin(2.0 * a)};
+    return radix5_constants{rounded_cos(a), rounded_sin(a), rounded_cos(2.0 * a),
+                            rounded_sin(2.0 * a)};
   }();
   return c;
 }

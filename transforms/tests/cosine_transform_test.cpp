@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "transforms/real_fft.h"
+#include "transforms/rounded_trig.h"
 #include "transforms/tests/sequence_block.h"
 #include "transforms/tests/trig_transform_checks.h"
 
@@ -137,8 +138,8 @@ TEST(CosineTransform, TableLayout) {
     const int h = c.n / 2;
     const double dt = transform_pi() / static_cast<double>(c.n - 1);
     for (int k = 2; k <= h; ++k) {
-      EXPECT_EQ(table[k - 1], 2.0 * std::sin((k - 1) * dt)) << "k = " << k;
-      EXPECT_EQ(table[c.n - k], 2.0 * std::cos((k - 1) * dt)) << "k = " << k;
+      EXPECT_EQ(table[k - 1], 2.0 * rounded_sin((k - 1) * dt)) << "k = " << k;
+      EXPECT_EQ(table[c.n - k], 2.0 * rounded_cos((k - 1) * dt)) << "k = " << k;
     }
     EXPECT_TRUE(sequence_block::is_poison(table[0]));
     EXPECT_TRUE(sequence_block::is_poison(table[c.n - 1]));

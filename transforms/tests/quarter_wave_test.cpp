@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "transforms/real_fft.h"
+#include "transforms/rounded_trig.h"
 #include "transforms/tests/sequence_block.h"
 #include "transforms/tests/trig_transform_checks.h"
 
@@ -252,7 +253,7 @@ TEST(QuarterWave, TableLayout) {
     const std::vector<double> table = trig_check::table_for(quarter_cosine_init, c.n);
     const double dt = (transform_pi() * 0.5) / c.n;
     for (int k = 1; k <= c.n; ++k) {
-      EXPECT_EQ(table[k - 1], std::cos(k * dt)) << "k = " << k;
+      EXPECT_EQ(table[k - 1], rounded_cos(k * dt)) << "k = " << k;
     }
     EXPECT_FALSE(sequence_block::is_poison(table[c.table_size - 1]));
     for (std::size_t i = c.table_size; i < table.size(); ++i) {
@@ -269,7 +270,8 @@ TEST(QuarterWave, TableLayout) {
 TEST(QuarterWave, TableForLength1HoldsCosineOfTheKitsHalfPi) {
   std::vector<double> table(4, sequence_block::poison());
   quarter_sine_init(1, table.data());
-  EXPECT_EQ(table[0], std::cos(transform_pi() * 0.5));
+  EXPECT_EQ(table[0], rounded_cos(transform_pi() * 0.5));
+  EXPECT_EQ(table[0], 0x1.d1a62633145cp-50);
   EXPECT_GT(table[0], 1.5e-15);
   EXPECT_LT(table[0], 1.7e-15);
   EXPECT_TRUE(sequence_block::is_poison(table[1]));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "transforms/real_fft.h"
+#include "transforms/rounded_trig.h"
 
 namespace {
 
@@ -142,8 +143,8 @@ TEST(RealFftInit, WorkedTwiddleValues) {
   const double h8 = (2.0 * transform_pi()) / 8;
   guarded_table t8(8);
   real_fft_init(8, t8.table());
-  EXPECT_EQ(t8.at(1), std::cos(1.0 * (1.0 * h8)));
-  EXPECT_EQ(t8.at(2), std::sin(1.0 * (1.0 * h8)));
+  EXPECT_EQ(t8.at(1), rounded_cos(1.0 * (1.0 * h8)));
+  EXPECT_EQ(t8.at(2), rounded_sin(1.0 * (1.0 * h8)));
   EXPECT_NEAR(t8.at(1), std::sqrt(0.5), 1e-15);
 
   const double h12 = (2.0 * transform_pi()) / 12;
@@ -152,8 +153,8 @@ TEST(RealFftInit, WorkedTwiddleValues) {
   for (std::int32_t q = 1; q <= 3; ++q) {
     SCOPED_TRACE(q);
     const double theta = 1.0 * (static_cast<double>(q) * h12);
-    EXPECT_EQ(t12.at(3 * q - 2), std::cos(theta));
-    EXPECT_EQ(t12.at(3 * q - 1), std::sin(theta));
+    EXPECT_EQ(t12.at(3 * q - 2), rounded_cos(theta));
+    EXPECT_EQ(t12.at(3 * q - 1), rounded_sin(theta));
   }
 }
 

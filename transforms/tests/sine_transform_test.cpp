@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "transforms/real_fft.h"
+#include "transforms/rounded_trig.h"
 #include "transforms/tests/sequence_block.h"
 #include "transforms/tests/trig_transform_checks.h"
 
@@ -140,7 +141,7 @@ TEST(SineTransform, TableForLength255) {
   const std::vector<double> table = trig_check::table_for(sine_transform_init, n);
   const double dt = transform_pi() / 256.0;
   for (int k = 1; k <= 127; ++k) {
-    EXPECT_EQ(table[k - 1], 2.0 * std::sin(static_cast<double>(k) * dt)) << "k = " << k;
+    EXPECT_EQ(table[k - 1], 2.0 * rounded_sin(static_cast<double>(k) * dt)) << "k = " << k;
   }
   const std::vector<double> record(table.begin() + 383, table.begin() + 389);
   EXPECT_EQ(record, (std::vector<double>{256, 4, 4, 4, 4, 4}));
