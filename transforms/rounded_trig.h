@@ -12,9 +12,13 @@
 // Inside the range the result is the exact sine or cosine of the double x
 // rounded to nearest: x is reduced by a multiple of pi/2 held in four words,
 // the reduced argument and the Taylor series are carried in double-double
-// (about 100 correct bits), and the sum is rounded to double once. Only
-// plain IEEE double sums and products are used (no fused multiply-add), so
-// the result depends on nothing but x. sin(+-0) is +-0, cos(+-0) is 1.
+// (about 100 correct bits), and the sum is rounded to double once. A result
+// could misround only where the exact value lies within about 2^-100
+// (relative) of a halfway point between two doubles; the tests find none
+// among every angle the set-up routines form and millions of others. Only plain
+// IEEE double sums and products are used (no fused multiply-add, no wider
+// intermediates), so the result depends on nothing but x.
+// sin(+-0) is +-0, cos(+-0) is 1.
 //
 // Outside the range, and for NaN, both return NaN.
 #pragma once
