@@ -41,7 +41,7 @@ namespace {
 
 TEST(Allocation, TheSolveTakesNoMemory) {
   using namespace program;
-  solver_test::ScratchFolder folder;
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
   solver_test::ProgramArrays arrays;
   const std::int32_t nx = 256;
   solver_test::set_up_run_problem(nx);

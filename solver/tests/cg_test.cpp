@@ -30,16 +30,16 @@ class CgSolve : public ::testing::Test {
   }
 
   std::int32_t solve(std::int32_t imax, double eps, double delta) {
-    ::testing::internal::CaptureStdout();
-    std::int32_t k =
-        cg_solve(nx, A.data(), x.data(), b.data(), r.data(), v.data(), z.data(), imax, eps, delta);
-    std::fflush(stdout);
-    printed = ::testing::internal::GetCapturedStdout();
+    std::int32_t k = 0;
+    printed = test_support::printed_by([&] {
+      k = cg_solve(nx, A.data(), x.data(), b.data(), r.data(), v.data(), z.data(), imax, eps,
+                   delta);
+    });
     return k;
   }
 
   std::int32_t nx = 0;
-  solver_test::ScratchFolder folder;
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
   std::vector<tridiag_row> A = std::vector<tridiag_row>(COL_DIM);
   std::vector<double> x = std::vector<double>(COL_DIM), b = x, r = x, v = x, z = x;
   std::string printed;
@@ -105,11 +105,12 @@ TEST_F(CgSolve, FixedGridMatchesTheGeneralSolverLineForLine) {
   std::vector<double> x_general = x;
 
   make_problem(FIXED_NX);
-  ::testing::internal::CaptureStdout();
-  std::int32_t k_fixed =
-      cg_solve_fixed(A.data(), x.data(), b.data(), r.data(), v.data(), z.data(), 40, 1e-8, 1e-8);
-  std::fflush(stdout);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), general);
+  std::int32_t k_fixed = 0;
+  EXPECT_EQ(test_support::printed_by([&] {
+              k_fixed = cg_solve_fixed(A.data(), x.data(), b.data(), r.data(), v.data(), z.data(),
+                                       40, 1e-8, 1e-8);
+            }),
+            general);
   EXPECT_EQ(k_fixed, k);
   EXPECT_EQ(x, x_general);
 }

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -15,54 +10,32 @@
 
 #include "solver/tests/solver_test_support.h"
 #include "solver/tridiagonal.h"
+#include "test_support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using solver_test::crlf_lines;
-using solver_test::read_file;
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using test_support::outcome;
+using test_support::read_file;
 
 // Runs main with the given arguments in the current folder; standard output
-// goes to stdout_path (a file the test reads back unless it is a device).
-RunResult run_main(const std::vector<std::string>& args = {},
-                   const char* stdout_path = "stdout.txt") {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int out = ::open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv = {const_cast<char*>(KIT_MAIN_BINARY)};
-    for (const std::string& arg : args)
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(KIT_MAIN_BINARY, argv.data());
-    ::_exit(127);
-  }
-  int wait_status = 0;
-  ::waitpid(pid, &wait_status, 0);
-  RunResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  if (fs::is_regular_file(stdout_path))
-    result.out = read_file(stdout_path);
-  result.err = read_file("stderr.txt");
-  fs::remove("stdout.txt");
-  fs::remove("stderr.txt");
-  return result;
+// is captured, or goes where `out` says.
+outcome run_main(const std::vector<std::string>& args = {},
+                 test_support::stream_kind out = test_support::stream_kind::temp_file) {
+  test_support::program_run run;
+  run.program = KIT_MAIN_BINARY;
+  run.args = args;
+  run.out.kind = out;
+  return test_support::run_program(run);
 }
 
 // Three-digit exponents wherever a number is in exponent form.
 const std::regex number(R"(-?(\d+(\.\d+)?(e[-+]\d{3})?|nan|inf))");
 
 TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters) {
-  solver_test::ScratchFolder folder;
-  RunResult run = run_main();
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
+  outcome run = run_main();
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
 
@@ -94,7 +67,7 @@ TEST(MainRun, PrintsTheIterationLogTheNormsAndTheParameters) {
 }
 
 TEST(MainRun, WritesTheCoefficientsTheSolutionAndItsError) {
-  solver_test::ScratchFolder folder;
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
   ASSERT_EQ(run_main().status, 0);
   std::vector<std::string> coefficients = crlf_lines(read_file("fort.43"));
   std::vector<std::string> solution = crlf_lines(read_file("fort.42"));
@@ -130,10 +103,10 @@ TEST(MainRun, WritesTheCoefficientsTheSolutionAndItsError) {
 }
 
 TEST(MainRun, GivesTheSameBytesEveryRunWhateverTheArguments) {
-  solver_test::ScratchFolder folder;
-  RunResult first = run_main();
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
+  outcome first = run_main();
   std::string files = read_file("fort.41") + read_file("fort.42") + read_file("fort.43");
-  RunResult second = run_main({"-x", "fort.41", "999"});
+  outcome second = run_main({"-x", "fort.41", "999"});
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, first.out);
   EXPECT_EQ(read_file("fort.41") + read_file("fort.42") + read_file("fort.43"), files);
@@ -159,9 +132,9 @@ TEST(MainRun, FileThatCannotBeCreatedEndsWithTheAssertion) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    solver_test::ScratchFolder folder;
+    test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
     fs::create_directory(c.blocked);
-    RunResult run = run_main();
+    outcome run = run_main();
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(
@@ -195,11 +168,12 @@ TEST(MainRun, OutputThatCannotBeWrittenIsNotASuccess) {
   const std::string log = read_file(KIT_EXPECTED_RUN_LOG);
   for (const FullDeviceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    solver_test::ScratchFolder folder;
+    test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
     bool to_stdout = std::string(c.on_full_device) == "stdout";
     if (!to_stdout)
       fs::create_symlink("/dev/full", c.on_full_device);
-    RunResult run = run_main({}, to_stdout ? "/dev/full" : "stdout.txt");
+    outcome run = run_main(
+        {}, to_stdout ? test_support::stream_kind::full : test_support::stream_kind::temp_file);
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(
         std::regex_match(run.err, std::regex(std::string("Assertion failed: ") + c.expression +

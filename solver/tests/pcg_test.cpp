@@ -27,15 +27,14 @@ class PcgSolve : public ::testing::Test {
   // Solves and keeps what it printed.
   std::int32_t solve(std::int32_t imax, double eps, double delta) {
     using namespace program;
-    ::testing::internal::CaptureStdout();
-    std::int32_t k = pcg_solve(nx, A, x, b, r, r_hat, v, z, imax, eps, delta);
-    std::fflush(stdout);
-    printed = ::testing::internal::GetCapturedStdout();
+    std::int32_t k = 0;
+    printed = test_support::printed_by(
+        [&] { k = pcg_solve(nx, A, x, b, r, r_hat, v, z, imax, eps, delta); });
     return k;
   }
 
   static constexpr std::int32_t nx = 256;
-  solver_test::ScratchFolder folder;
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
   solver_test::ProgramArrays arrays;
   std::string printed;
 };

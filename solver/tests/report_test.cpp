@@ -12,7 +12,7 @@
 namespace {
 
 using solver_test::crlf_lines;
-using solver_test::read_file;
+using test_support::read_file;
 
 class Report : public ::testing::Test {
  protected:
@@ -21,10 +21,7 @@ class Report : public ::testing::Test {
   std::string report() {
     std::FILE* fout1 = std::fopen("fort.41", "w+");
     std::FILE* fout2 = std::fopen("fort.42", "w+");
-    ::testing::internal::CaptureStdout();
-    write_results(nx, dx, fout1, fout2);
-    std::fflush(stdout);
-    std::string printed = ::testing::internal::GetCapturedStdout();
+    std::string printed = test_support::printed_by([&] { write_results(nx, dx, fout1, fout2); });
     std::fclose(fout1);
     std::fclose(fout2);
     return printed;
@@ -32,7 +29,7 @@ class Report : public ::testing::Test {
 
   static constexpr std::int32_t nx = 16;
   static constexpr double dx = 1.0 / nx;
-  solver_test::ScratchFolder folder;
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
   solver_test::ProgramArrays arrays;
 };
 

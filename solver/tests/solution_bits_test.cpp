@@ -26,7 +26,7 @@
 
 namespace {
 
-using solver_test::read_file;
+using test_support::read_file;
 
 constexpr std::int32_t nx = 256;
 
@@ -53,15 +53,15 @@ using Fixture = std::vector<std::pair<std::string, std::string>>;
 Fixture run_bits() {
   using namespace program;
   solver_test::set_up_run_problem(nx);
-  ::testing::internal::CaptureStdout();
-  pcg_solve(nx, A, x, b, r, r_hat, v, z, nx, 1e-8, 1e-8);
-  std::FILE* fout1 = std::fopen("fort.41", "w+");
-  std::FILE* fout2 = std::fopen("fort.42", "w+");
-  write_results(nx, 1.0 / nx, fout1, fout2);
-  std::fclose(fout1);
-  std::fclose(fout2);
-  std::fflush(stdout);
-  ::testing::internal::GetCapturedStdout();  // the log is expected_run_log.txt's business
+  // The log is expected_run_log.txt's business.
+  test_support::printed_by([&] {
+    pcg_solve(nx, A, x, b, r, r_hat, v, z, nx, 1e-8, 1e-8);
+    std::FILE* fout1 = std::fopen("fort.41", "w+");
+    std::FILE* fout2 = std::fopen("fort.42", "w+");
+    write_results(nx, 1.0 / nx, fout1, fout2);
+    std::fclose(fout1);
+    std::fclose(fout2);
+  });
 
   Fixture bits;
   for (const char* name : {"fort.41", "fort.42", "fort.43"})
@@ -96,7 +96,7 @@ void write_fixture(const Fixture& bits) {
 }
 
 TEST(SolutionBits, EveryBitOfTheRunIsTheFixedOne) {
-  solver_test::ScratchFolder folder;
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
   solver_test::ProgramArrays arrays;
   Fixture bits = run_bits();
 

@@ -1,13 +1,11 @@
-// Shared pieces of the solver tests: a scratch folder to run in, the
-// program-wide arrays, and a direct solve of the tridiagonal system.
+// Shared pieces of the solver tests: the CR LF lines of a text, the
+// program-wide arrays, and a direct solve of the tridiagonal system. The
+// scratch folder, file reading and output capture are test_support's.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,36 +13,9 @@
 #include "solver/program_state.h"
 #include "solver/testcase_1.h"
 #include "solver/tridiagonal.h"
+#include "test_support/run_program.h"
 
 namespace solver_test {
-
-// A fresh folder that the test runs in, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "solver-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Splits text at CR LF; fails the test on a bare LF.
 inline std::vector<std::string> crlf_lines(const std::string& text) {

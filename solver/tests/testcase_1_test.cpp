@@ -10,7 +10,7 @@
 namespace {
 
 using solver_test::crlf_lines;
-using solver_test::read_file;
+using test_support::read_file;
 
 TEST(DrawRandom, StartsFromStateOne) {
   random_state = 1;
@@ -31,7 +31,7 @@ class ModelProblem : public ::testing::Test {
     set_coefficients(nx, A.data());
   }
   static constexpr std::int32_t nx = 256;
-  solver_test::ScratchFolder folder;
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
   std::vector<tridiag_row> A = std::vector<tridiag_row>(COL_DIM, tridiag_row{-7.0, -7.0, -7.0});
 };
 

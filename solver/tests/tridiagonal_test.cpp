@@ -23,7 +23,7 @@ TEST(Matvec, OneRowGridAddsTheTwoLeadingTermsFirst) {
 }
 
 TEST(Matvec, ModelMatrixTimesOnesVanishesInsideTheGrid) {
-  solver_test::ScratchFolder folder;
+  test_support::scratch_folder folder{test_support::scratch_folder::enter::yes};
   random_state = 1;
   const std::int32_t nx = 256;
   std::vector<tridiag_row> A(COL_DIM, tridiag_row{0.0, 0.0, 0.0});
@@ -35,7 +35,7 @@ TEST(Matvec, ModelMatrixTimesOnesVanishesInsideTheGrid) {
   for (std::int32_t i = 2; i <= nx - 2; ++i)
     ASSERT_EQ(y[i], 0.0) << "row " << i;
   // Row nx-1 keeps -c_{nx-1}: fort.43 records c_{nx-1} on its line nx.
-  std::vector<std::string> lines = solver_test::crlf_lines(solver_test::read_file("fort.43"));
+  std::vector<std::string> lines = solver_test::crlf_lines(test_support::read_file("fort.43"));
   ASSERT_EQ(lines.size(), 257u);
   EXPECT_EQ(y[nx - 1], -std::stod(lines[nx - 1]));
   EXPECT_EQ(y[0], 5.0);
