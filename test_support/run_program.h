@@ -65,10 +65,10 @@ enum class stream_kind {
 
 struct stream {
   stream_kind kind = stream_kind::temp_file;
-  std::string text;            // input: the bytes fed (temp_file, pipe, terminal)
-  std::filesystem::path path;  // named_file
-  bool append = false;         // named_file output: append instead of truncating
-  int fd = -1;                 // handle
+  std::string text{};            // input: the bytes fed (temp_file, pipe, terminal)
+  std::filesystem::path path{};  // named_file
+  bool append = false;           // named_file output: append instead of truncating
+  int fd = -1;                   // handle
   // pipe input: the write end stays open after `text` until the program ends
   // or close_input() is called.
   bool keep_open = false;
@@ -86,12 +86,14 @@ enum class disposition { default_action, ignored };
 // A signal sent during the run, once its conditions hold, in the order given.
 struct send_signal {
   int signal = 0;
-  bool to_group = true;                // the program's process group, as a terminal sends Ctrl-C
-  std::filesystem::path file_appears;  // first wait for this file (relative to the working folder)
-  std::size_t out_bytes = 0;           // first wait for this many bytes of standard output
-  bool input_taken = false;            // first wait until the program has read all of `text`
-                                       // from its input pipe
-  std::function<bool(pid_t)> when;     // first wait until this holds (polled)
+  bool to_group = true;  // the program's process group, as a terminal sends Ctrl-C
+  // First wait until all of these hold: the file exists (relative to the
+  // working folder), standard output has reached out_bytes, the program has
+  // read all of `text` from its input pipe, `when` holds (polled every ms).
+  std::filesystem::path file_appears{};
+  std::size_t out_bytes = 0;
+  bool input_taken = false;
+  std::function<bool(pid_t)> when{};
   std::chrono::milliseconds delay{0};  // then wait this long
 };
 

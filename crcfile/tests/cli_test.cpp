@@ -3,148 +3,76 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "crcfile/checksum.h"
+#include "test_support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using strings = std::vector<std::string>;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& contents) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << contents;
-}
-
-struct outcome {
-  std::string out, err;
-  int status = -1;  // exit status, or 128 + the signal that ended it
-};
-
-// Where the run's standard output goes.
-enum class out_to { file, dev_full, closed, handle };
+using test_support::outcome;
+using test_support::read_file;
+using test_support::stream_kind;
 
 // What the run inherits besides its handles: signal dispositions (SIGINT and
-// SIGPIPE are set to the default unless ignored here, whatever the test
-// process has) and a limit on its address space.
+// SIGPIPE start with the default action unless ignored here, whatever the
+// test process has) and a limit on its address space.
 struct start_env {
   bool ignore_sigint = false;
   bool ignore_sigpipe = false;
   rlim_t address_space = RLIM_INFINITY;  // bytes
 };
 
-// A scratch folder: work/ is the program's working folder, io/ holds what is
-// fed to it and what it writes.
+// A scratch folder the program runs in.
 class scratch {
  public:
-  scratch() {
-    std::string templ = (fs::temp_directory_path() / "crcfile-test-XXXXXX").string();
-    root_ = mkdtemp(templ.data());
-    fs::create_directories(root_ / "work");
-    fs::create_directories(root_ / "io");
-  }
-  ~scratch() { fs::remove_all(root_); }
-  scratch(const scratch&) = delete;
-  scratch& operator=(const scratch&) = delete;
-
-  fs::path work() const { return root_ / "work"; }
-  fs::path io() const { return root_ / "io"; }
+  fs::path work() const { return root_.path(); }
   void file(const std::string& name, const std::string& contents) {
-    write_file(work() / name, contents);
+    test_support::write_file(work() / name, contents);
   }
   void folder(const std::string& name) { fs::create_directories(work() / name); }
 
-  // Starts crcfile with args; stdin_fd (or the file io/stdin) as its input.
-  // With out_to::handle, standard output is stdout_fd.
-  pid_t start(const strings& args, int stdin_fd = -1, out_to out = out_to::file, int stdout_fd = -1,
-              const start_env& env = {}) const {
-    if (stdin_fd < 0 && !fs::exists(io() / "stdin"))
-      write_file(io() / "stdin", "");
-    std::string in = (io() / "stdin").string(), o = (io() / "stdout").string(),
-                e = (io() / "stderr").string(), dir = work().string();
-    std::vector<char*> argv;
-    std::string binary = CRCFILE_BINARY;
-    argv.push_back(binary.data());
-    strings copy = args;
-    for (std::string& a : copy)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    write_file(io() / "stdout", "");
-    pid_t pid = fork();
-    if (pid == 0) {
-      alarm(120);  // never hang the suite
-      if (chdir(dir.c_str()) != 0)
-        _exit(126);
-      int fd0 = stdin_fd >= 0 ? stdin_fd : open(in.c_str(), O_RDONLY);
-      int fd1 = out == out_to::handle
-                    ? stdout_fd
-                    : open(out == out_to::dev_full ? "/dev/full" : o.c_str(), O_WRONLY | O_TRUNC);
-      int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd0, 0);
-      dup2(fd1, 1);
-      dup2(fd2, 2);
-      for (int fd = 3; fd < 256; ++fd)
-        close(fd);
-      if (out == out_to::closed)
-        close(1);
-      signal(SIGINT, env.ignore_sigint ? SIG_IGN : SIG_DFL);
-      signal(SIGPIPE, env.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      rlimit limit{env.address_space, env.address_space};
-      if (env.address_space != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0)
-        _exit(126);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
+  // crcfile with args in the folder, starting as env says.
+  test_support::program_run command(const strings& args, const start_env& env = {}) const {
+    using test_support::disposition;
+    test_support::program_run run;
+    run.program = CRCFILE_BINARY;
+    run.args = args;
+    run.folder = work();
+    run.sigint = env.ignore_sigint ? disposition::ignored : disposition::default_action;
+    run.sigpipe = env.ignore_sigpipe ? disposition::ignored : disposition::default_action;
+    if (env.address_space != RLIM_INFINITY)
+      run.limits = {{RLIMIT_AS, env.address_space}};
+    return run;
   }
 
-  outcome finish(pid_t pid) const {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = read_all(io() / "stdout");
-    result.err = read_all(io() / "stderr");
-    return result;
-  }
-
-  outcome run(const strings& args, const std::string& input = "", out_to out = out_to::file,
-              const start_env& env = {}) const {
-    write_file(io() / "stdin", input);
-    return finish(start(args, -1, out, -1, env));
+  outcome run(const strings& args, const std::string& input = "",
+              stream_kind out = stream_kind::temp_file, const start_env& env = {}) const {
+    test_support::program_run run = command(args, env);
+    run.in.text = input;
+    run.out.kind = out;
+    return test_support::run_program(run);
   }
 
  private:
-  fs::path root_;
+  test_support::scratch_folder root_;
 };
 
 std::string line(const std::string& name, const char* reg, long count) {
@@ -383,7 +311,7 @@ TEST(CrcfileCommandLine, Cases) {
     outcome r = dir.run(c.args, c.input);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.shell_status(), c.status);
   }
 }
 
@@ -397,7 +325,7 @@ TEST(CrcfileCommandLine, OutputLongerThanOneBuffer) {
   outcome r = dir.run(args);
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.shell_status(), 0);
 }
 
 // Report lines that cannot be written are a failure, not a success.
@@ -405,24 +333,24 @@ TEST(CrcfileCommandLine, UnwritableStandardOutput) {
   const char* message = "crcfile: can't write standard output\r\n";
   struct row {
     const char* what;
-    out_to out;
+    stream_kind out;
   };
-  for (row r : {row{"standard output full", out_to::dev_full},
-                row{"standard output closed", out_to::closed}}) {
+  for (row r : {row{"standard output full", stream_kind::full},
+                row{"standard output closed", stream_kind::closed}}) {
     SCOPED_TRACE(r.what);
     scratch dir;
     dir.file("abc", "abc");
     outcome res = dir.run({"abc", "abc"}, "", r.out);
     EXPECT_EQ(res.err, message);
-    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.shell_status(), 1);
     // A missing file keeps its own message before the write failure.
     res = dir.run({"abc", "missing"}, "", r.out);
     EXPECT_EQ(res.err, std::string("crcfile: can't open missing\r\n") + message);
-    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.shell_status(), 1);
     // More lines than one buffer holds: the run stops at the first failed write.
     res = dir.run(strings(2000, "abc"), "", r.out);
     EXPECT_EQ(res.err, message);
-    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.shell_status(), 1);
   }
 }
 
@@ -453,7 +381,7 @@ TEST(CrcfileStress, ListFileOfManyNames) {
                             << out.size();
   EXPECT_TRUE(r.err == err) << "stderr differs; " << r.err.size() << " bytes against "
                             << err.size();
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.shell_status(), 1);
 }
 
 // A sparse file of 4 GiB of zeros and then abc: the count goes past 32 bits
@@ -471,7 +399,7 @@ TEST(CrcfileStress, SparseFileBeyondFourGiB) {
   fs::remove(path);
   EXPECT_EQ(r.out, line("sparse", "14ada6d0", 4294967299));
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.shell_status(), 0);
 }
 
 // Under every limit on its address space from the lowest at which crcfile
@@ -523,11 +451,11 @@ TEST(CrcfileStress, MemoryLimitSweep) {
   auto run_under = [&](const strings& args, rlim_t limit) {
     start_env env;
     env.address_space = limit;
-    return dir.run(args, "", out_to::file, env);
+    return dir.run(args, "", stream_kind::temp_file, env);
   };
   auto starts = [&](rlim_t limit) {
     outcome r = run_under({}, limit);
-    return r.status == 0 && r.out == line("/dev/stdin", "0", 0);
+    return r.shell_status() == 0 && r.out == line("/dev/stdin", "0", 0);
   };
   rlim_t low = mib, high = 1024 * mib;
   if (!starts(high))
@@ -544,13 +472,14 @@ TEST(CrcfileStress, MemoryLimitSweep) {
     for (rlim_t above = 0; above <= sh.sweep; above += sh.step) {
       SCOPED_TRACE("limit " + std::to_string((high + above) / 1024) + " KiB");
       outcome r = run_under(sh.args, high + above);
-      ASSERT_LT(r.status, 128) << "ended by a signal; standard error: " << r.err.substr(0, 200);
+      ASSERT_LT(r.shell_status(), 128)
+          << "ended by a signal; standard error: " << r.err.substr(0, 200);
       auto is = [&](const outcome& o) {
-        return r.out == o.out && r.err == o.err && r.status == o.status;
+        return r.out == o.out && r.err == o.err && r.shell_status() == o.status;
       };
       auto found = std::find_if(sh.outcomes.begin(), sh.outcomes.end(), is);
       ASSERT_NE(found, sh.outcomes.end())
-          << "status " << r.status << ", standard error: " << r.err.substr(0, 200);
+          << "status " << r.shell_status() << ", standard error: " << r.err.substr(0, 200);
       last = static_cast<std::size_t>(found - sh.outcomes.begin());
       ran_out = ran_out || last == 0;
     }
@@ -559,21 +488,13 @@ TEST(CrcfileStress, MemoryLimitSweep) {
   }
 }
 
-// Blocks until the child, running crcfile, sleeps with the pipe it reads
-// (if any) empty.
+// Blocks until crcfile sleeps with the pipe it reads (if any) empty.
 void wait_until_reading(pid_t pid, int pipe_write) {
-  std::string proc = "/proc/" + std::to_string(pid);
-  const fs::path binary = fs::canonical(CRCFILE_BINARY);
   for (int tries = 0; tries < 2000; ++tries) {
     int pending = 0;
     if (pipe_write >= 0)
       ioctl(pipe_write, FIONREAD, &pending);
-    std::error_code ec;
-    bool started = fs::read_symlink(proc + "/exe", ec) == binary;
-    std::string stat = read_all(proc + "/stat");
-    std::size_t paren = stat.rfind(')');
-    if (started && pending == 0 && paren != std::string::npos && paren + 2 < stat.size() &&
-        stat[paren + 2] == 'S')
+    if (pending == 0 && test_support::sleeping(pid))
       return;
     usleep(5000);
   }
@@ -585,34 +506,17 @@ TEST(CrcfileCommandLine, InterruptWhileReadingASlowPipe) {
   scratch dir;
   dir.file("abc", "abc");
   dir.file("digits", "123456789");
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t pid = dir.start({"abc", "/dev/stdin", "digits"}, fds[0]);
-  close(fds[0]);
-  ASSERT_EQ(write(fds[1], "partial", 7), 7);
-  wait_until_reading(pid, fds[1]);
-  usleep(20000);
-  kill(pid, SIGINT);
-  outcome r = dir.finish(pid);
-  close(fds[1]);
+  test_support::program_run run = dir.command({"abc", "/dev/stdin", "digits"});
+  run.in = {.kind = stream_kind::pipe, .text = "partial", .keep_open = true};
+  run.signals = {{.signal = SIGINT,
+                  .to_group = false,
+                  .input_taken = true,
+                  .when = test_support::sleeping,
+                  .delay = 20ms}};
+  outcome r = test_support::run_program(run);
   EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 2);
-}
-
-// What arrives on fd within the time given (milliseconds), up to its end.
-std::string take(int fd, int wait_ms) {
-  std::string got;
-  pollfd p{fd, POLLIN, 0};
-  while (poll(&p, 1, wait_ms) > 0) {
-    char buf[4096];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0)
-      break;
-    got.append(buf, static_cast<std::size_t>(n));
-    wait_ms = 100;
-  }
-  return got;
+  EXPECT_EQ(r.shell_status(), 2);
 }
 
 // Standard output to a terminal is written at once; to a pipe it is held
@@ -621,39 +525,22 @@ TEST(CrcfileCommandLine, TerminalOutputAtOncePipeOutputAtTheEnd) {
   const std::string abc = line("abc", "14ada6d0", 3), input = line("/dev/stdin", "0", 0);
   scratch dir;
   dir.file("abc", "abc");
+  test_support::program_run run = dir.command({"abc", "/dev/stdin"});
+  run.in = {.kind = stream_kind::pipe, .keep_open = true};
 
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  termios raw{};
-  tcgetattr(terminal, &raw);
-  cfmakeraw(&raw);  // the bytes as written, no line-end translation
-  tcsetattr(terminal, TCSANOW, &raw);
-  int in[2];
-  ASSERT_EQ(pipe(in), 0);
-  pid_t pid = dir.start({"abc", "/dev/stdin"}, in[0], out_to::handle, terminal);
-  close(in[0]);
-  close(terminal);
-  EXPECT_EQ(take(master, 10000), abc);  // while crcfile still waits
-  close(in[1]);
-  EXPECT_EQ(take(master, 10000), input);
-  EXPECT_EQ(dir.finish(pid).status, 0);
-  close(master);
+  run.out.kind = stream_kind::terminal;
+  test_support::running p = test_support::start_program(run);
+  EXPECT_EQ(test_support::read_for(p.output, 10s), abc);  // while crcfile still waits
+  test_support::close_input(p);
+  EXPECT_EQ(test_support::read_for(p.output, 10s), input);
+  EXPECT_EQ(test_support::finish_program(p).shell_status(), 0);
 
-  int out[2];
-  ASSERT_EQ(pipe(in), 0);
-  ASSERT_EQ(pipe(out), 0);
-  pid = dir.start({"abc", "/dev/stdin"}, in[0], out_to::handle, out[1]);
-  close(in[0]);
-  close(out[1]);
-  EXPECT_EQ(take(out[0], 300), "");
-  close(in[1]);
-  EXPECT_EQ(take(out[0], 10000), abc + input);
-  EXPECT_EQ(dir.finish(pid).status, 0);
-  close(out[0]);
+  run.out.kind = stream_kind::pipe;
+  p = test_support::start_program(run);
+  EXPECT_EQ(test_support::read_for(p.output, 300ms), "");
+  test_support::close_input(p);
+  EXPECT_EQ(test_support::read_for(p.output, 10s), abc + input);
+  EXPECT_EQ(test_support::finish_program(p).shell_status(), 0);
 }
 
 // Ctrl-C while the open of a named pipe waits for a writer ends the run too.
@@ -661,14 +548,13 @@ TEST(CrcfileCommandLine, InterruptWhileOpeningANamedPipe) {
   scratch dir;
   dir.file("abc", "abc");
   ASSERT_EQ(mkfifo((dir.work() / "fifo").c_str(), 0644), 0);
-  pid_t pid = dir.start({"abc", "fifo"});
-  wait_until_reading(pid, -1);
-  usleep(20000);
-  kill(pid, SIGINT);
-  outcome r = dir.finish(pid);
+  test_support::program_run run = dir.command({"abc", "fifo"});
+  run.signals = {
+      {.signal = SIGINT, .to_group = false, .when = test_support::sleeping, .delay = 20ms}};
+  outcome r = test_support::run_program(run);
   EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.shell_status(), 2);
 }
 
 // What the world around the run does while it runs.
@@ -697,15 +583,11 @@ bool one_page_pipe(int fds[2]) {
 // Blocks until the child sleeps in a write with its output pipe full (read
 // end given): a page waiting, still there a moment later.
 void wait_until_blocked_writing(pid_t pid, int pipe_read) {
-  std::string proc = "/proc/" + std::to_string(pid) + "/stat";
   int settled = 0;
   for (int tries = 0; tries < 2000 && settled < 3; ++tries) {
     int pending = 0;
     ioctl(pipe_read, FIONREAD, &pending);
-    std::string stat = read_all(proc);
-    std::size_t paren = stat.rfind(')');
-    bool sleeping = paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S';
-    settled = pending == 4096 && sleeping ? settled + 1 : 0;
+    settled = pending == 4096 && test_support::sleeping(pid) ? settled + 1 : 0;
     usleep(5000);
   }
 }
@@ -717,7 +599,7 @@ void wait_until_delivered(pid_t pid, int signal) {
   std::string proc = "/proc/" + std::to_string(pid) + "/status";
   const unsigned long long bit = 1ull << (signal - 1);
   for (int tries = 0; tries < 2000; ++tries) {
-    std::istringstream status(read_all(proc));
+    std::istringstream status(read_file(proc));
     bool pending = false;
     for (std::string row; std::getline(status, row);)
       if (row.rfind("SigPnd:", 0) == 0 || row.rfind("ShdPnd:", 0) == 0)
@@ -742,7 +624,7 @@ struct hostile_case {
   const char* what;
   strings args;
   start_env env;
-  out_to out;  // for the events that do not give standard output a pipe
+  stream_kind out;  // for the events that do not give standard output a pipe
   event happens;
   std::string out_bytes, err;
   int status;
@@ -769,7 +651,7 @@ std::vector<hostile_case> hostile_cases() {
       {"Ctrl-C while reading a pipe",
        {"abc", "/dev/stdin", "abc"},
        {},
-       out_to::file,
+       stream_kind::temp_file,
        event::interrupt_reading,
        abc,
        "",
@@ -777,7 +659,7 @@ std::vector<hostile_case> hostile_cases() {
       {"an inherited ignored SIGINT stays ignored",
        {"abc", "/dev/stdin", "abc"},
        no_int,
-       out_to::file,
+       stream_kind::temp_file,
        event::interrupt_reading,
        abc + line("/dev/stdin", "14ada6d0", 3) + abc,
        "",
@@ -785,7 +667,7 @@ std::vector<hostile_case> hostile_cases() {
       {"Ctrl-C with standard output full: still status 2",
        {"abc", "/dev/stdin"},
        {},
-       out_to::dev_full,
+       stream_kind::full,
        event::interrupt_reading,
        "",
        write_error,
@@ -793,7 +675,7 @@ std::vector<hostile_case> hostile_cases() {
       {"Ctrl-C with standard output closed: still status 2",
        {"abc", "/dev/stdin"},
        {},
-       out_to::closed,
+       stream_kind::closed,
        event::interrupt_reading,
        "",
        write_error,
@@ -801,7 +683,7 @@ std::vector<hostile_case> hostile_cases() {
       {"Ctrl-C while a list file is read from a pipe",
        {"@/dev/stdin", "abc"},
        {},
-       out_to::file,
+       stream_kind::temp_file,
        event::interrupt_reading,
        "",
        "",
@@ -809,7 +691,7 @@ std::vector<hostile_case> hostile_cases() {
       {"one Ctrl-C while opening the first of two named pipes",
        {"abc", "fifo", "fifo2"},
        {},
-       out_to::file,
+       stream_kind::temp_file,
        event::interrupt_opening,
        abc,
        "",
@@ -817,7 +699,7 @@ std::vector<hostile_case> hostile_cases() {
       {"one Ctrl-C while opening the first of two named list files",
        {"@fifo", "@fifo2", "abc"},
        {},
-       out_to::file,
+       stream_kind::temp_file,
        event::interrupt_opening,
        "",
        "",
@@ -825,7 +707,7 @@ std::vector<hostile_case> hostile_cases() {
       {"Ctrl-C while output waits for its reader: nothing dropped",
        {"@many"},
        {},
-       out_to::handle,
+       stream_kind::handle,
        event::interrupt_blocked_write,
        many_lines(past_two_pages),
        "",
@@ -833,7 +715,7 @@ std::vector<hostile_case> hostile_cases() {
       {"a reader that goes away: SIGPIPE",
        {"abc"},
        {},
-       out_to::handle,
+       stream_kind::handle,
        event::reader_gone,
        "",
        "",
@@ -841,7 +723,7 @@ std::vector<hostile_case> hostile_cases() {
       {"a reader that goes away, SIGPIPE ignored: a failed write",
        {"abc"},
        no_pipe,
-       out_to::handle,
+       stream_kind::handle,
        event::reader_gone,
        "",
        write_error,
@@ -849,7 +731,7 @@ std::vector<hostile_case> hostile_cases() {
       {"a reader that takes a page and goes away: SIGPIPE",
        {"@many"},
        {},
-       out_to::handle,
+       stream_kind::handle,
        event::reader_late,
        many_lines(2000).substr(0, 4096),
        "",
@@ -857,7 +739,7 @@ std::vector<hostile_case> hostile_cases() {
       {"a reader that takes a page and goes away, SIGPIPE ignored",
        {"@many"},
        no_pipe,
-       out_to::handle,
+       stream_kind::handle,
        event::reader_late,
        many_lines(2000).substr(0, 4096),
        write_error,
@@ -883,11 +765,16 @@ TEST(CrcfileHostile, Cases) {
       ASSERT_EQ(pipe(in), 0);
       ASSERT_EQ(write(in[1], "abc", 3), 3);
     }
-    if (c.out == out_to::handle && !one_page_pipe(out))
+    if (c.out == stream_kind::handle && !one_page_pipe(out))
       GTEST_SKIP() << "no pipe of one page here";
     if (c.happens == event::reader_gone)
       close(out[0]);
-    pid_t pid = dir.start(c.args, in[0], c.out, out[1], c.env);
+    test_support::program_run run = dir.command(c.args, c.env);
+    if (in[0] >= 0)
+      run.in = {.kind = stream_kind::handle, .fd = in[0]};
+    run.out = {.kind = c.out, .fd = out[1]};
+    test_support::running started = test_support::start_program(run);
+    const pid_t pid = started.pid;
     if (in[0] >= 0)
       close(in[0]);
     if (out[1] >= 0)
@@ -922,12 +809,12 @@ TEST(CrcfileHostile, Cases) {
         break;
       }
     }
-    outcome r = dir.finish(pid);
-    if (c.out != out_to::handle)
+    outcome r = test_support::finish_program(started);
+    if (c.out != stream_kind::handle)
       out_bytes = r.out;
     EXPECT_EQ(out_bytes, c.out_bytes);
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.shell_status(), c.status);
   }
 }
 
