@@ -507,6 +507,8 @@ outcome finish_program(running& r) {
       }
       if (condition_holds && now - condition_met >= s.delay) {
         ::kill(s.to_group ? -r.pid : r.pid, s.signal);
+        if (s.then)
+          s.then(r.pid);
         ++next_signal;
         condition_holds = false;
       }
@@ -640,6 +642,10 @@ bool sleeping(pid_t pid) {
   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   std::size_t paren = stat.rfind(')');
   return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S';
+}
+
+std::string waiting_in(pid_t pid) {
+  return read_file("/proc/" + std::to_string(pid) + "/wchan");
 }
 
 std::string printed_by(const std::function<void()>& call) {

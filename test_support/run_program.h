@@ -95,6 +95,10 @@ struct send_signal {
   bool input_taken = false;
   std::function<bool(pid_t)> when{};
   std::chrono::milliseconds delay{0};  // then wait this long
+  // Once the signal is sent: a step of the test's own while the program runs
+  // (reading a named pipe it writes, say). It should end soon: the time limit
+  // is checked only around it.
+  std::function<void(pid_t)> then{};
 };
 
 struct resource_limit {
@@ -178,6 +182,9 @@ outcome run_program(const program_run& run);
 std::string read_for(int fd, std::chrono::milliseconds wait);
 // Whether the process sleeps (waiting for input, output or a timer).
 bool sleeping(pid_t pid);
+// What the kernel says the process waits in (its wchan, e.g.
+// "wait_for_partner" in the open of a named pipe; "" once it has gone).
+std::string waiting_in(pid_t pid);
 
 // What `call` writes to standard output (handle 1), which goes to a
 // temporary file while it runs.

@@ -9,23 +9,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
+
+#include "test_support/run_program.h"
 
 namespace {
 
@@ -62,28 +60,14 @@ struct file_content {
 // A fresh folder with the probe in it; removed at the end.
 class run_folder {
  public:
-  run_folder() {
-    char name[] = "/tmp/clockrun-test-XXXXXX";
-    base_ = mkdtemp(name);
-    dir_ = base_ / "run";
-    fs::create_directory(dir_);
-  }
-  ~run_folder() {
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
-  }
-  run_folder(const run_folder&) = delete;
-  run_folder& operator=(const run_folder&) = delete;
-
-  const fs::path& dir() const { return dir_; }
-  const fs::path& base() const { return base_; }
+  const fs::path& dir() const { return root_.path(); }
 
   // "@D" and "@R" replaced by the run folder.
   std::string expand(const std::string& text) const {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '@' && i + 1 < text.size() && (text[i + 1] == 'D' || text[i + 1] == 'R')) {
-        out += text[i + 1] == 'D' ? dir_.string() : dir_.string().substr(1);
+        out += text[i + 1] == 'D' ? dir().string() : dir().string().substr(1);
         ++i;
       } else {
         out += text[i];
@@ -93,7 +77,7 @@ class run_folder {
   }
 
   void make(const item& it) {
-    const fs::path path = dir_ / expand(it.path);
+    const fs::path path = dir() / expand(it.path);
     fs::create_directories(path.parent_path());
     switch (it.kind) {
       case made::probe:
@@ -119,28 +103,20 @@ class run_folder {
   // Every file in the run folder except the probe copies, with its content.
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir())) {
       if (!entry.is_regular_file())
         continue;
       bool program = false;
       for (const fs::path& p : programs_)
         program = program || p == entry.path();
       if (!program)
-        found[fs::relative(entry.path(), dir_).string()] = read(entry.path());
+        found[fs::relative(entry.path(), dir()).string()] = test_support::read_file(entry.path());
     }
     return found;
   }
 
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
  private:
-  fs::path base_;
-  fs::path dir_;
+  test_support::scratch_folder root_;
   std::vector<fs::path> programs_;
 };
 
@@ -179,136 +155,67 @@ bool matches(const std::string& pattern, const std::string& text) {
   return t == text.size();
 }
 
-struct outcome {
-  int status = -1;  // exit status, or 1000 + signal
-  std::string out;
-  std::string err;
-  double seconds = 0;  // wall time of the whole run, by the test's own clock
-};
+// The exit status, or 1000 + the signal that ended clockrun.
+int status_of(const test_support::outcome& got) {
+  return got.signal != 0 ? 1000 + got.signal : got.status;
+}
 
-// Runs clockrun with `args` and the environment `env` in the run folder and
-// waits for it, at most 30 s. `during`, when given, is called with the
-// process group (led by clockrun) once it has started.
-outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, const start_state& start,
-                     const std::function<void(pid_t)>& during = {}) {
-  const error_output mode = start.mode;
-  const fs::path out_path = folder.base() / "stdout";
-  const fs::path err_path = folder.base() / "stderr";
-  std::vector<std::string> words = {"clockrun"};
+// Runs clockrun with `args` and the environment `env` (and nothing else) in
+// the run folder, standard input from /dev/null, standard output captured,
+// what it inherits as `start` says and the signals `during` sent while it
+// runs (to the process group, led by clockrun).
+test_support::outcome run_clockrun(const run_folder& folder, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& env, const start_state& start,
+                                   const std::vector<test_support::send_signal>& during = {}) {
+  using test_support::disposition;
+  using test_support::stream_kind;
+  test_support::program_run run;
+  run.program = CLOCKRUN_BINARY;
+  run.arg0 = "clockrun";
   for (const std::string& a : args)
-    words.push_back(folder.expand(a));
-  std::vector<std::string> vars;
+    run.args.push_back(folder.expand(a));
+  run.inherit_environment = false;
   for (const std::string& e : env)
-    vars.push_back(folder.expand(e));
-  std::vector<char*> argv;
-  for (std::string& w : words)
-    argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& v : vars)
-    envp.push_back(v.data());
-  envp.push_back(nullptr);
-
-  int master = -1;
-  std::string slave_name;
-  if (mode == error_output::terminal) {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    grantpt(master);
-    unlockpt(master);
-    slave_name = ptsname(master);
+    run.set_env.push_back(folder.expand(e));
+  run.folder = folder.dir();
+  run.in.kind = stream_kind::null;
+  if (start.output_gone) {
+    run.out.kind = stream_kind::pipe;
+    run.out.close_after = 0;
   }
-
-  // Pipes whose read end is closed at once.
-  int gone_error[2] = {-1, -1};
-  int gone_output[2] = {-1, -1};
-  if (mode == error_output::gone && pipe(gone_error) == 0)
-    close(gone_error[0]);
-  if (start.output_gone && pipe(gone_output) == 0)
-    close(gone_output[0]);
-
-  const auto began = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    for (int sig = 1; sig < 32; ++sig)
-      if (sig != SIGKILL && sig != SIGSTOP)
-        signal(sig, SIG_DFL);
-    for (const int sig : start.ignored)
-      signal(sig, SIG_IGN);
-    sigset_t mask;
-    sigemptyset(&mask);
-    for (const int sig : start.blocked)
-      sigaddset(&mask, sig);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-    if (chdir(folder.dir().c_str()) != 0)
-      _exit(200);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = start.output_gone ? gone_output[1]
-                                      : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = -1;
-    if (mode == error_output::gone)
-      err = gone_error[1];
-    if (mode == error_output::file)
-      err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (mode == error_output::full)
-      err = open("/dev/full", O_WRONLY);
-    if (mode == error_output::terminal) {
-      err = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
-      termios raw{};
-      tcgetattr(err, &raw);
-      raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // bytes through as written
-      tcsetattr(err, TCSANOW, &raw);
-    }
-    dup2(in, 0);
-    dup2(out, 1);
-    if (err >= 0)
-      dup2(err, 2);
+  switch (start.mode) {
+    case error_output::file:
+      run.err.kind = stream_kind::temp_file;
+      break;
+    case error_output::closed:
+      run.err.kind = stream_kind::closed;
+      break;
+    case error_output::full:
+      run.err.kind = stream_kind::full;
+      break;
+    case error_output::terminal:
+      run.err.kind = stream_kind::terminal;
+      break;
+    case error_output::gone:
+      run.err.kind = stream_kind::pipe;
+      run.err.close_after = 0;
+      break;
+  }
+  for (const int sig : start.ignored) {
+    if (sig == SIGINT)
+      run.sigint = disposition::ignored;
+    else if (sig == SIGQUIT)
+      run.sigquit = disposition::ignored;
+    else if (sig == SIGPIPE)
+      run.sigpipe = disposition::ignored;
+    else if (sig == SIGCHLD)
+      run.sigchld = disposition::ignored;
     else
-      close(2);
-    for (int h = 3; h < 64; ++h)
-      close(h);
-    execve(CLOCKRUN_BINARY, argv.data(), envp.data());
-    _exit(201);
+      run.also_ignored.push_back(sig);
   }
-  for (const int h : {gone_error[1], gone_output[1]})
-    if (h >= 0)
-      close(h);
-  if (during)
-    during(child);
-
-  outcome result;
-  int status = 0;
-  for (;;) {
-    if (waitpid(child, &status, WNOHANG) == child)
-      break;
-    if (std::chrono::steady_clock::now() - began > 30s) {
-      kill(-child, SIGKILL);
-      waitpid(child, &status, 0);
-      ADD_FAILURE() << "clockrun did not end within 30 s";
-      break;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  if (!start.output_gone)
-    result.out = run_folder::read(out_path);
-  if (mode == error_output::file)
-    result.err = run_folder::read(err_path);
-  if (master >= 0) {
-    char buffer[4096];
-    pollfd ready{master, POLLIN, 0};
-    while (poll(&ready, 1, 200) > 0) {
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0)
-        break;
-      result.err.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(master);
-  }
-  return result;
+  run.blocked = start.blocked;
+  run.signals = during;
+  return test_support::run_program(run);
 }
 
 struct run_case {
@@ -329,10 +236,10 @@ void check(const run_case& c) {
   folder.make({made::probe, "probe"});
   for (const item& it : c.setup)
     folder.make(it);
-  const outcome got = run_clockrun(folder, c.args, c.env, {.mode = c.mode});
+  const test_support::outcome got = run_clockrun(folder, c.args, c.env, {.mode = c.mode});
   EXPECT_TRUE(matches(folder.expand(c.out), got.out)) << "stdout: " << got.out;
   EXPECT_TRUE(matches(folder.expand(c.err), got.err)) << "stderr: " << got.err;
-  EXPECT_EQ(got.status, c.status);
+  EXPECT_EQ(status_of(got), c.status);
   std::map<std::string, std::string> expected;
   for (const file_content& f : c.files)
     expected[folder.expand(f.path)] = folder.expand(f.content);
@@ -653,15 +560,11 @@ TEST(ClockrunRun, BreakDuringTheRun) {
     SCOPED_TRACE(r.name);
     run_folder folder;
     folder.make({made::probe, "probe"});
-    const fs::path started = folder.dir() / "started";
-    const outcome got = run_clockrun(folder, r.args, {"PATH=@D/none"},
-                                     {.mode = r.mode, .ignored = r.ignored}, [&](pid_t group) {
-                                       for (int i = 0; i < 10000 && !fs::exists(started); ++i)
-                                         std::this_thread::sleep_for(1ms);
-                                       kill(-group, SIGINT);
-                                     });
+    const test_support::outcome got =
+        run_clockrun(folder, r.args, {"PATH=@D/none"}, {.mode = r.mode, .ignored = r.ignored},
+                     {{.signal = SIGINT, .file_appears = "started"}});
     EXPECT_TRUE(matches(r.err, got.err)) << "stderr: " << got.err;
-    EXPECT_EQ(got.status, r.status);
+    EXPECT_EQ(status_of(got), r.status);
     EXPECT_LT(got.seconds, 10) << "the program was not ended by the interrupt";
   }
 }
@@ -679,15 +582,9 @@ std::string signals_seen(std::vector<int> ignored, std::vector<int> blocked) {
   return text + "\n";
 }
 
-// What the kernel says a process waits in (empty once it has gone).
-std::string waiting_in(pid_t pid) {
-  return run_folder::read("/proc/" + std::to_string(pid) + "/wchan");
-}
-
-// Waits up to 10 s for clockrun to block in the open of a named pipe.
-void wait_for_open_of_pipe(pid_t pid) {
-  for (int i = 0; i < 10000 && waiting_in(pid) != "wait_for_partner"; ++i)
-    std::this_thread::sleep_for(1ms);
+// Whether clockrun is blocked in the open of a named pipe that has no reader.
+bool in_open_of_pipe(pid_t pid) {
+  return test_support::waiting_in(pid) == "wait_for_partner";
 }
 
 // What is done to clockrun while it runs.
@@ -877,40 +774,39 @@ TEST(ClockrunRun, HostileWorld) {
     folder.make({made::probe, "probe"});
     for (const item& it : r.setup)
       folder.make(it);
-    const fs::path started = folder.dir() / "started";
     const fs::path fifo = folder.dir() / "fifo";
     std::string fifo_got;
-    const outcome got = run_clockrun(folder, r.args, r.env, r.start, [&](pid_t group) {
-      switch (r.done) {
-        case meddling::none:
-          return;
-        case meddling::interrupt_when_started:
-        case meddling::quit_when_started:
-          for (int i = 0; i < 10000 && !fs::exists(started); ++i)
-            std::this_thread::sleep_for(1ms);
-          kill(-group, r.done == meddling::quit_when_started ? SIGQUIT : SIGINT);
-          return;
-        case meddling::interrupt_in_open:
-        case meddling::interrupt_in_open_then_read:
-          wait_for_open_of_pipe(group);
-          kill(-group, SIGINT);
-          if (r.done == meddling::interrupt_in_open)
-            return;
-          std::this_thread::sleep_for(200ms);
-          EXPECT_EQ(waiting_in(group), "wait_for_partner") << "the open did not go on waiting";
-          const int reader = open(fifo.c_str(), O_RDONLY);
-          char buffer[4096];
-          ssize_t n = 0;
-          while ((n = read(reader, buffer, sizeof buffer)) > 0)
-            fifo_got.append(buffer, static_cast<std::size_t>(n));
-          close(reader);
-          return;
-      }
-    });
+    // After the interrupt the open should go on waiting; the test then
+    // reads "fifo" to its end (within 10 s) as its reader.
+    auto read_fifo = [&](pid_t pid) {
+      std::this_thread::sleep_for(200ms);
+      EXPECT_EQ(test_support::waiting_in(pid), "wait_for_partner")
+          << "the open did not go on waiting";
+      const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      fifo_got = test_support::read_for(reader, 10s);
+      close(reader);
+    };
+    std::vector<test_support::send_signal> during;
+    switch (r.done) {
+      case meddling::none:
+        break;
+      case meddling::interrupt_when_started:
+      case meddling::quit_when_started:
+        during.push_back({.signal = r.done == meddling::quit_when_started ? SIGQUIT : SIGINT,
+                          .file_appears = "started"});
+        break;
+      case meddling::interrupt_in_open:
+        during.push_back({.signal = SIGINT, .when = in_open_of_pipe});
+        break;
+      case meddling::interrupt_in_open_then_read:
+        during.push_back({.signal = SIGINT, .when = in_open_of_pipe, .then = read_fifo});
+        break;
+    }
+    const test_support::outcome got = run_clockrun(folder, r.args, r.env, r.start, during);
     EXPECT_TRUE(matches(folder.expand(r.out), got.out)) << "stdout: " << got.out;
     EXPECT_TRUE(matches(folder.expand(r.err), got.err)) << "stderr: " << got.err;
     EXPECT_TRUE(matches(folder.expand(r.fifo), fifo_got)) << "fifo: " << fifo_got;
-    EXPECT_EQ(got.status, r.status);
+    EXPECT_EQ(status_of(got), r.status);
     std::map<std::string, std::string> expected;
     for (const file_content& f : r.files)
       expected[folder.expand(f.path)] = folder.expand(f.content);
@@ -936,9 +832,9 @@ TEST(ClockrunRun, TimedRunsOfKnownLength) {
       SCOPED_TRACE(std::string("sleep ") + r.length + ", run " + std::to_string(run));
       run_folder folder;
       folder.make({made::probe, "probe"});
-      const outcome got =
+      const test_support::outcome got =
           run_clockrun(folder, {"./probe", std::string("sleep:") + r.length}, {"PATH=@D/none"}, {});
-      ASSERT_EQ(got.status, 0);
+      ASSERT_EQ(status_of(got), 0);
       double slept = 0;
       ASSERT_EQ(std::sscanf(got.out.c_str(), "slept %lf", &slept), 1) << got.out;
       long seconds = 0;
