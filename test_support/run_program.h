@@ -102,8 +102,8 @@ struct send_signal {
 };
 
 struct resource_limit {
-  int resource;  // RLIMIT_AS, RLIMIT_NOFILE, ...
-  rlim_t soft;   // the soft limit the program starts with; the hard limit stays
+  int resource = 0;  // RLIMIT_AS, RLIMIT_NOFILE, ...
+  rlim_t soft = 0;   // the soft limit the program starts with; the hard limit stays
 };
 
 // One run of a program. Every field has a plain default: the program's own
@@ -111,14 +111,14 @@ struct resource_limit {
 // input file, output and error captured in files, every signal at its default
 // action and none blocked, no limits.
 struct program_run {
-  std::filesystem::path program;  // the file executed (no PATH search)
-  std::vector<std::string> args;  // argv[1] on
-  std::string arg0;               // argv[0]; empty: `program`
+  std::filesystem::path program{};  // the file executed (no PATH search)
+  std::vector<std::string> args{};  // argv[1] on
+  std::string arg0{};               // argv[0]; empty: `program`
 
-  bool inherit_environment = true;     // start from the test's environment, or from none
-  std::vector<std::string> set_env;    // "NAME=value", replacing any NAME already there
-  std::vector<std::string> unset_env;  // NAME, removed
-  std::filesystem::path folder;        // working folder; empty: the test's current folder
+  bool inherit_environment = true;       // start from the test's environment, or from none
+  std::vector<std::string> set_env{};    // "NAME=value", replacing any NAME already there
+  std::vector<std::string> unset_env{};  // NAME, removed
+  std::filesystem::path folder{};        // working folder; empty: the test's current folder
 
   stream in{}, out{}, err{};
 
@@ -129,20 +129,20 @@ struct program_run {
   disposition sigquit = disposition::default_action;
   disposition sigpipe = disposition::default_action;
   disposition sigchld = disposition::default_action;
-  std::vector<int> also_ignored;  // any further signals started as ignored
-  std::vector<int> blocked;       // the signal mask at start (empty: nothing blocked)
+  std::vector<int> also_ignored{};  // any further signals started as ignored
+  std::vector<int> blocked{};       // the signal mask at start (empty: nothing blocked)
 
-  std::vector<resource_limit> limits;  // set between fork and exec
-  std::vector<send_signal> signals;    // sent during the run
+  std::vector<resource_limit> limits{};  // set between fork and exec
+  std::vector<send_signal> signals{};    // sent during the run
 
   std::chrono::milliseconds time_limit{60000};  // the one time-out
 };
 
 struct outcome {
-  std::string out, err;  // what reached the test on standard output and error
-  int status = -1;       // the exit status, or -1 when ended by a signal
-  int signal = 0;        // the signal that ended the program, or 0
-  bool started = false;  // exec succeeded
+  std::string out{}, err{};  // what reached the test on standard output and error
+  int status = -1;           // the exit status, or -1 when ended by a signal
+  int signal = 0;            // the signal that ended the program, or 0
+  bool started = false;      // exec succeeded
   bool timed_out = false;
   double seconds = 0;  // from the start to the end, by the test's clock
 
