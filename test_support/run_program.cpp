@@ -336,6 +336,7 @@ running start_program(const program_run& run) {
             failed = true;
             break;
           }
+          ::fcntl(r.terminal, F_SETFL, O_NONBLOCK);  // input fed as the program takes it
           terminal_slave = ::open(::ptsname(r.terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
           if (terminal_slave < 0) {
             failed = true;
