@@ -9,51 +9,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_support/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs program with args in folder, standard output and error into files
-// there; returns the exit status (-1 when it did not exit).
-int run(const fs::path& folder, const std::vector<std::string>& command, const char* out_name,
-        const char* err_name) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(folder.c_str()) != 0)
-      ::_exit(126);
-    int out = ::open(out_name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(err_name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-      argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::read_file;
 
 // The lines of a tool's output, each of which must end in CR LF.
 std::vector<std::string> tool_lines(const std::string& text) {
@@ -94,41 +64,33 @@ void write_reference(const std::vector<std::string>& lines) {
     out << line << '\n';
 }
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "selfcheck-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(SelfCheck, MainUnderClockrunGivesTheReferenceChecksums) {
-  ScratchFolder folder;
+  test_support::scratch_folder folder;
   const fs::path& dir = folder.path();
   fs::create_symlink(KIT_MAIN_BINARY, dir / "main");
 
   std::vector<std::string> observed;
-  int clockrun_status = run(dir, {KIT_CLOCKRUN_BINARY, "./main"}, "main.log", "report.txt");
-  std::vector<std::string> report = tool_lines(read_file(dir / "report.txt"));
-  ASSERT_EQ(report.size(), 1u) << read_file(dir / "report.txt");
+  test_support::program_run timed;
+  timed.program = KIT_CLOCKRUN_BINARY;
+  timed.args = {"./main"};
+  timed.folder = dir;
+  timed.out = {.kind = test_support::stream_kind::named_file, .path = "main.log"};
+  test_support::outcome clockrun = test_support::run_program(timed);
+  std::vector<std::string> report = tool_lines(clockrun.err);
+  ASSERT_EQ(report.size(), 1u) << clockrun.err;
   std::smatch m;
   ASSERT_TRUE(std::regex_match(report[0], m, std::regex(R"(\d+\.\d\d(\t.*))"))) << report[0];
   observed.push_back("*.**" + m[1].str());
-  observed.push_back("status " + std::to_string(clockrun_status));
+  observed.push_back("status " + std::to_string(clockrun.status));
 
-  ASSERT_EQ(run(dir, {KIT_CRCFILE_BINARY, "fort.41", "fort.42", "fort.43", "main.log"}, "sums.txt",
-                "sums_err.txt"),
-            0)
-      << read_file(dir / "sums_err.txt");
-  EXPECT_EQ(read_file(dir / "sums_err.txt"), "");
-  for (const std::string& line : tool_lines(read_file(dir / "sums.txt")))
+  test_support::program_run sums;
+  sums.program = KIT_CRCFILE_BINARY;
+  sums.args = {"fort.41", "fort.42", "fort.43", "main.log"};
+  sums.folder = dir;
+  test_support::outcome crcfile = test_support::run_program(sums);
+  ASSERT_EQ(crcfile.status, 0) << crcfile.err;
+  EXPECT_EQ(crcfile.err, "");
+  for (const std::string& line : tool_lines(crcfile.out))
     observed.push_back(line);
 
   const char* update = std::getenv("KIT_UPDATE_FIXTURES");
