@@ -85,7 +85,7 @@ enum class disposition { default_action, ignored };
 
 // A signal sent during the run, once its conditions hold, in the order given.
 struct send_signal {
-  int signal = 0;
+  int signal = 0;        // 0: none (for a `then` step alone)
   bool to_group = true;  // the program's process group, as a terminal sends Ctrl-C
   // First wait until all of these hold: the file exists (relative to the
   // working folder), standard output has reached out_bytes, the program has

@@ -9,7 +9,10 @@
 #include <csignal>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +115,26 @@ TEST(RunProgram, SignalsSentDuringTheRun) {
   got = test_support::run_program(run);
   EXPECT_EQ(got.signal, SIGTERM);
   EXPECT_LT(got.seconds, 10);
+
+  // No signal, a step of the test's own once the program waits in the open
+  // of a named pipe: the test reads it.
+  const std::filesystem::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  run = shell("echo through >fifo; echo done");
+  std::string read_back;
+  run.signals = {
+      {.signal = 0,
+       .when = [](pid_t pid) { return test_support::waiting_in(pid) == "wait_for_partner"; },
+       .then =
+           [&](pid_t) {
+             const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+             read_back = test_support::read_for(reader, 10s);
+             ::close(reader);
+           }}};
+  run.folder = folder.path();
+  got = test_support::run_program(run);
+  EXPECT_EQ(read_back, "through\n");
+  EXPECT_EQ(got.out, "done\n");
 }
 
 TEST(RunProgram, DispositionsMaskAndLimitsAtStart) {
