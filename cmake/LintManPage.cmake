@@ -3,7 +3,7 @@
 # installed) mandoc's linter reports no warning or error.
 find_program(GROFF groff)
 if(NOT GROFF)
-  message(FATAL_ERROR "groff is not installed")
+  message(FATAL_ERROR "groff is not installed (Debian package groff-base)")
 endif()
 execute_process(COMMAND ${GROFF} -man -ww -z ${PAGE}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
