@@ -1,6 +1,8 @@
-# cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -P CheckInstall.cmake
-# Installs the build into PREFIX and checks that exactly the two tools and
-# their manual pages land there: main is an experiment, not a command.
+# cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -DFILES=<file;...>
+#       -P CheckInstall.cmake
+# Installs the build into PREFIX and checks that exactly FILES land there
+# (the two tools, their manual pages and their documents): main is an
+# experiment, not a command.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
@@ -9,8 +11,8 @@ if(NOT rc EQUAL 0)
 endif()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
-set(expected bin/clockrun bin/crcfile share/man/man1/clockrun.1 share/man/man1/crcfile.1)
+list(SORT FILES)
 file(REMOVE_RECURSE ${PREFIX})
-if(NOT installed STREQUAL expected)
-  message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${expected}")
+if(NOT installed STREQUAL FILES)
+  message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${FILES}")
 endif()

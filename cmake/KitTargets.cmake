@@ -48,16 +48,35 @@ endfunction()
 
 include(GNUInstallDirs)
 
+# kit_gzip(FILE OUTPUT)
+# OUTPUT (in the build folder) is FILE compressed as Debian installs manual
+# pages and changelogs: gzip -9, without the name and time stamp of FILE, so
+# the same FILE always gives the same bytes. A target of the default build
+# makes it.
+find_program(KIT_GZIP gzip REQUIRED)
+function(kit_gzip file output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${KIT_GZIP} -9 -n -c ${file} > ${output}
+    DEPENDS ${file}
+    COMMENT "Compressing ${file}"
+    VERBATIM)
+  file(RELATIVE_PATH name ${CMAKE_BINARY_DIR} ${output})
+  string(MAKE_C_IDENTIFIER "gzip_${name}" target)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
 # kit_add_man_page(PAGE [NO_INSTALL])
 # Adds a lint test for a manual page of section 1 and, unless NO_INSTALL is
-# given, installs it into the manual folder.
+# given, installs it compressed into the manual folder.
 function(kit_add_man_page page)
   cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "" "")
+  get_filename_component(page_name ${page} NAME)
   if(NOT arg_NO_INSTALL)
-    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${page_name}.gz)
+    kit_gzip(${CMAKE_CURRENT_SOURCE_DIR}/${page} ${compressed})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
   if(KIT_TESTS)
-    get_filename_component(page_name ${page} NAME)
     add_test(NAME man_lint.${page_name}
       COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/${page}
               -P ${PROJECT_SOURCE_DIR}/cmake/LintManPage.cmake)
