@@ -1,3 +1,8 @@
+// The model problem that every run solves: a tridiagonal system for the
+// interior values 1..nx-1 of a grid function, row i coupling to its
+// neighbours with coefficients c_{i-1} and c_i drawn at random from 1..100
+// (and recorded in fort.43), a unit point source at nx/4 and zero boundary
+// values. testcase_1 is the name of this problem, the only one the run has.
 #include "solver/testcase_1.h"
 
 #include <cstdio>
