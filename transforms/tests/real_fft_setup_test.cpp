@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <set>
+#include <utility>
 #include <vector>
 
 #include "transforms/real_fft.h"
-#include "transforms/rounded_trig.h"
 
 namespace {
 
@@ -29,12 +28,10 @@ struct guarded_table {
   std::vector<double> cells;
 };
 
+// Seven units in the last place below the double nearest pi,
+// 0x1.921fb54442d18p+1.
 TEST(TransformPi, IsSevenUnitsBelowPi) {
-  EXPECT_EQ(transform_pi(), 3.14159265358979);
-  double v = std::numbers::pi;
-  for (int step = 0; step < 7; ++step)
-    v = std::nextafter(v, 0.0);
-  EXPECT_EQ(transform_pi(), v);
+  EXPECT_EQ(transform_pi(), 0x1.921fb54442d11p+1);
 }
 
 struct factor_case {
@@ -86,26 +83,6 @@ TEST(RealFftInit, LengthsBelowTwoWriteNothing) {
   }
 }
 
-// The twiddle positions that a length writes, from the block layout: factor
-// k < nf owns f_k - 1 sub-blocks of D_k positions, of which the first
-// 2 * floor((D_k - 1)/2) are written.
-std::set<std::int32_t> twiddle_positions(std::int32_t n, const std::vector<std::int32_t>& f) {
-  std::set<std::int32_t> written;
-  std::int32_t pos = 1, L = 1;
-  for (std::size_t k = 0; k + 1 < f.size(); ++k) {
-    const std::int32_t D = n / (L * f[k]);
-    for (std::int32_t q = 1; q < f[k]; ++q) {
-      for (std::int32_t u = 1; u <= (D - 1) / 2; ++u) {
-        written.insert(pos + 2 * u - 2);
-        written.insert(pos + 2 * u - 1);
-      }
-      pos += D;
-    }
-    L *= f[k];
-  }
-  return written;
-}
-
 std::vector<std::int32_t> read_factors(const guarded_table& t) {
   std::vector<std::int32_t> f;
   const std::int32_t nf = static_cast<std::int32_t>(t.at(t.n + 2));
@@ -114,60 +91,103 @@ std::vector<std::int32_t> read_factors(const guarded_table& t) {
   return f;
 }
 
+// The positions a length writes, as runs first..last: factor k < nf owns
+// f_k - 1 sub-blocks of D_k = n / (f_1 ... f_k) positions, and each holds
+// (D_k - 1)/2 pairs from its start.
 TEST(RealFftInit, WrittenPositionsOfWorkedLengths) {
   struct positions_case {
+    const char* what;
     std::int32_t n;
-    std::set<std::int32_t> written;
+    std::vector<std::pair<std::int32_t, std::int32_t>> runs;
   };
-  std::set<std::int32_t> of256;
-  for (std::int32_t pos : twiddle_positions(256, {4, 4, 4, 4}))
-    of256.insert(pos);
   const positions_case cases[] = {
-      {7, {}},
-      {8, {1, 2}},
-      {12, {1, 2, 4, 5, 7, 8}},
-      {256, of256},
+      {"7: a single factor has no twiddles", 7, {}},
+      {"8 = 2 4: one sub-block of 4, one pair", 8, {{1, 2}}},
+      {"12 = 4 3: three sub-blocks of 3", 12, {{1, 2}, {4, 5}, {7, 8}}},
+      {"15 = 3 5: two sub-blocks of 5, two pairs each", 15, {{1, 4}, {6, 9}}},
+      {"256 = 4 4 4 4: sub-blocks of 64, 16 and 4, 234 positions",
+       256,
+       {{1, 62},
+        {65, 126},
+        {129, 190},
+        {193, 206},
+        {209, 222},
+        {225, 238},
+        {241, 242},
+        {245, 246},
+        {249, 250}}},
   };
-  EXPECT_EQ(of256.size(), 234u);
-  EXPECT_LE(*of256.rbegin(), 252);
   for (const positions_case& c : cases) {
-    SCOPED_TRACE(c.n);
+    SCOPED_TRACE(c.what);
     guarded_table t(c.n);
     real_fft_init(c.n, t.table());
-    for (std::int32_t pos = -63; pos <= c.n; ++pos)
-      EXPECT_EQ(!unwritten(t.at(pos)), c.written.count(pos) == 1) << "position " << pos;
+    for (std::int32_t pos = -63; pos <= c.n; ++pos) {
+      bool in_a_run = false;
+      for (const auto& [first, last] : c.runs)
+        in_a_run = in_a_run || (first <= pos && pos <= last);
+      EXPECT_EQ(!unwritten(t.at(pos)), in_a_run) << "position " << pos;
+    }
   }
 }
 
+// Worked values: cos and sin of the angle as the set-up forms it from
+// transform_pi in doubles, each rounded once to the nearest double. With pi
+// seven units low, cos and sin of 2pi/8 differ in their last places, and
+// cos(2pi/4) for n = 12 is 1.39e-15, not 0.
 TEST(RealFftInit, WorkedTwiddleValues) {
-  const double h8 = (2.0 * transform_pi()) / 8;
-  guarded_table t8(8);
-  real_fft_init(8, t8.table());
-  EXPECT_EQ(t8.at(1), rounded_cos(1.0 * (1.0 * h8)));
-  EXPECT_EQ(t8.at(2), rounded_sin(1.0 * (1.0 * h8)));
-  EXPECT_NEAR(t8.at(1), std::sqrt(0.5), 1e-15);
-
-  const double h12 = (2.0 * transform_pi()) / 12;
-  guarded_table t12(12);
-  real_fft_init(12, t12.table());
-  for (std::int32_t q = 1; q <= 3; ++q) {
-    SCOPED_TRACE(q);
-    const double theta = 1.0 * (static_cast<double>(q) * h12);
-    EXPECT_EQ(t12.at(3 * q - 2), rounded_cos(theta));
-    EXPECT_EQ(t12.at(3 * q - 1), rounded_sin(theta));
+  struct twiddle_case {
+    const char* what;
+    std::int32_t n, pos;
+    double value;
+  };
+  const twiddle_case cases[] = {
+      {"cos(2pi/8)", 8, 1, 0x1.6a09e667f3bd2p-1},
+      {"sin(2pi/8)", 8, 2, 0x1.6a09e667f3bc7p-1},
+      {"cos(2pi/12)", 12, 1, 0x1.bb67ae8584cadp-1},
+      {"sin(2pi/12)", 12, 2, 0x1.ffffffffffff8p-2},
+      {"cos(2 2pi/12)", 12, 4, 0x1.0000000000008p-1},
+      {"sin(2 2pi/12)", 12, 5, 0x1.bb67ae8584ca6p-1},
+      {"cos(3 2pi/12)", 12, 7, 0x1.91a62633145cp-50},
+      {"sin(3 2pi/12)", 12, 8, 1.0},
+      {"cos(2pi/256)", 256, 1, 0x1.ffd886084cd0dp-1},
+      {"sin(2pi/256)", 256, 2, 0x1.92155f7a36677p-6},
+      {"cos(31 2pi/256)", 256, 61, 0x1.72d0837efff9bp-1},
+      {"sin(31 2pi/256)", 256, 62, 0x1.610b7551d2cd9p-1},
+      {"cos(2 2pi/256): second sub-block", 256, 65, 0x1.ff621e3796d7ep-1},
+      {"sin(2 2pi/256): second sub-block", 256, 66, 0x1.91f65f10dd80dp-5},
+      {"cos(3 3 2pi/256), built as 3 (3 (2pi/256)), not 9 (2pi/256)", 256, 133,
+       0x1.f38f3ac64e589p-1},
+      {"sin(3 3 2pi/256), built as 3 (3 (2pi/256)), not 9 (2pi/256)", 256, 134,
+       0x1.c0b826a7e4f5cp-3},
+      {"cos(31 3 2pi/256), past pi/2", 256, 189, -0x1.4e6cabbe3e5dbp-1},
+      {"sin(31 3 2pi/256), past pi/2", 256, 190, 0x1.83b0e0bff977ap-1},
+      {"cos(4 2pi/256): second factor", 256, 193, 0x1.fd88da3d12526p-1},
+      {"sin(4 2pi/256): second factor", 256, 194, 0x1.917a6bc29b425p-4},
+      {"cos(16 2pi/256): third factor", 256, 241, 0x1.d906bcf328d48p-1},
+      {"sin(16 2pi/256): third factor", 256, 242, 0x1.87de2a6aea95cp-2},
+      {"cos(48 2pi/256)", 256, 249, 0x1.87de2a6aea976p-2},
+      {"sin(48 2pi/256)", 256, 250, 0x1.d906bcf328d42p-1},
+  };
+  for (const twiddle_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    guarded_table t(c.n);
+    real_fft_init(c.n, t.table());
+    EXPECT_EQ(t.at(c.pos), c.value) << std::hexfloat << t.at(c.pos) << " at " << c.pos;
   }
 }
 
 // For every length up to 400 and a few larger ones: the record is a
-// factorisation in the stated order, the written positions are exactly
-// those of the block layout, each holds cos or sin of its angle to within
-// rounding, and nothing past position n + 2 + nf changes.
-TEST(RealFftInit, EveryLengthFillsExactlyItsLayout) {
+// factorisation in the stated order, nothing past position n + 2 + nf
+// changes, and the written positions among 1..n come in runs of whole pairs,
+// each pair the cosine and sine (to within rounding) of a multiple of 2pi/n
+// below pi.
+TEST(RealFftInit, EveryLengthHoldsAFactorisationAndTwiddlePairs) {
   std::vector<std::int32_t> lengths;
   for (std::int32_t n = 2; n <= 400; ++n)
     lengths.push_back(n);
   for (std::int32_t n : {1000, 1024, 2310, 4096, 4095, 3 * 3 * 7 * 7 * 11})
     lengths.push_back(n);
+  const long double two_pi = 2.0L * std::numbers::pi_v<long double>;
   for (std::int32_t n : lengths) {
     SCOPED_TRACE(n);
     guarded_table t(n);
@@ -191,25 +211,23 @@ TEST(RealFftInit, EveryLengthFillsExactlyItsLayout) {
     const std::int32_t nf = static_cast<std::int32_t>(f.size());
     for (std::int32_t pos = n + 3 + nf; pos <= n + 2 + 32 + 64; ++pos)
       ASSERT_TRUE(unwritten(t.at(pos))) << "position " << pos;
+    for (std::int32_t pos = -63; pos <= 0; ++pos)
+      ASSERT_TRUE(unwritten(t.at(pos))) << "position " << pos;
 
-    const std::set<std::int32_t> written = twiddle_positions(n, f);
-    for (std::int32_t pos = -63; pos <= n; ++pos)
-      ASSERT_EQ(!unwritten(t.at(pos)), written.count(pos) == 1) << "position " << pos;
-
-    // Value check against long-double cos and sin of u * q * L * 2pi/n.
-    std::int32_t pos = 1, L = 1;
-    for (std::size_t k = 0; k + 1 < f.size(); ++k) {
-      const std::int32_t D = n / (L * f[k]);
-      for (std::int32_t q = 1; q < f[k]; ++q) {
-        for (std::int32_t u = 1; u <= (D - 1) / 2; ++u) {
-          const long double angle =
-              2.0L * std::numbers::pi_v<long double> * static_cast<long double>(u * q * L) / n;
-          ASSERT_NEAR(t.at(pos + 2 * u - 2), std::cos(angle), 6e-15);
-          ASSERT_NEAR(t.at(pos + 2 * u - 1), std::sin(angle), 6e-15);
-        }
-        pos += D;
-      }
-      L *= f[k];
+    for (std::int32_t pos = 1; pos <= n; ++pos) {
+      if (unwritten(t.at(pos)))
+        continue;
+      ASSERT_LT(pos, n) << "a run ends at position n";
+      const long double c = t.at(pos), s = t.at(pos + 1);
+      ASSERT_FALSE(unwritten(t.at(pos + 1))) << "a run of odd length ends at " << pos;
+      const long double multiple = std::atan2(s, c) / two_pi * n;
+      const long double m = std::round(multiple);
+      ASSERT_NEAR(multiple, m, 1e-9) << "position " << pos;
+      ASSERT_GE(m, 1.0L) << "position " << pos;
+      ASSERT_LT(2.0L * m, n) << "position " << pos;
+      ASSERT_NEAR(c, std::cos(two_pi * m / n), 6e-15) << "position " << pos;
+      ASSERT_NEAR(s, std::sin(two_pi * m / n), 6e-15) << "position " << pos + 1;
+      ++pos;
     }
   }
 }

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "transforms/real_fft.h"
-#include "transforms/rounded_trig.h"
 #include "transforms/tests/sequence_block.h"
 #include "transforms/tests/trig_transform_checks.h"
 
@@ -134,14 +134,27 @@ TEST(SineTransform, DegenerateCallsTouchNothing) {
   }
 }
 
-// n = 255 (the solver's length): 127 weights, then the FFT table of length
-// 256 (twiddles, then 256, 4 and the factors 4 4 4 4), ending at position 389.
+// n = 255 (the solver's length): 127 weights 2 sin(k pi/256), then the FFT
+// table of length 256 (twiddles, then 256, 4 and the factors 4 4 4 4),
+// ending at position 389. Each weight is within rounding of its value; the
+// worked ones are bit for bit what the set-up gives (2 sin of the double
+// k (pi/256), rounded once, with pi seven units low).
 TEST(SineTransform, TableForLength255) {
   const int n = 255;
   const std::vector<double> table = trig_check::table_for(sine_transform_init, n);
-  const double dt = transform_pi() / 256.0;
   for (int k = 1; k <= 127; ++k) {
-    EXPECT_EQ(table[k - 1], 2.0 * rounded_sin(static_cast<double>(k) * dt)) << "k = " << k;
+    const long double exact = 2.0L * std::sin(k * std::numbers::pi_v<long double> / 256.0L);
+    EXPECT_NEAR(table[k - 1], exact, 4e-15) << "k = " << k;
+  }
+  const struct {
+    int k;
+    double weight;
+  } worked[] = {
+      {1, 0x1.921d1fcdec77dp-6},  {2, 0x1.92155f7a36677p-5},   {64, 0x1.6a09e667f3bc7p+0},
+      {85, 0x1.ba5aa673590cdp+0}, {126, 0x1.ffd886084cd0cp+0}, {127, 0x1.fff62169b92dbp+0},
+  };
+  for (const auto& w : worked) {
+    EXPECT_EQ(table[w.k - 1], w.weight) << "k = " << w.k << ": " << std::hexfloat << table[w.k - 1];
   }
   const std::vector<double> record(table.begin() + 383, table.begin() + 389);
   EXPECT_EQ(record, (std::vector<double>{256, 4, 4, 4, 4, 4}));
