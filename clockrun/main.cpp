@@ -8,6 +8,7 @@
 // The tool ends with the low eight bits of that return code.
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,17 @@ namespace clockrun {
 namespace {
 
 char program_path[host::path_limit];
+
+// The return code the tool ends with when memory runs out: until the program
+// has returned it could not be run (-1, status 255); after that the report
+// could not be written, so it is the program's, or 1 for one that succeeded.
+std::int16_t out_of_memory_code = return_code_word(end_kind::not_run, 0);
+
+// Called by operator new when memory runs out: the tool ends here rather
+// than by an exception, and writes nothing that would need memory.
+void out_of_memory() {
+  end_tool(out_of_memory_code);
+}
 
 [[noreturn]] void usage_exit() {
   write_error_output(with_crlf(messages::usage));
@@ -108,6 +120,7 @@ void write_report(const report_pieces& report) {
 
 int main(int argc, char** argv) {
   using namespace clockrun;
+  std::set_new_handler(out_of_memory);
   host::take_signals();
 
   // Word 0 is the tool's own name and is never used.
@@ -135,6 +148,7 @@ int main(int argc, char** argv) {
   const std::int16_t return_code = host::run_program(program, program_args.data());
   clock_stamp end;
   host::read_clock(end);
+  out_of_memory_code = exit_status(return_code) != 0 ? return_code : std::int16_t{1};
 
   write_report(
       build_report(elapsed_between(start, end), program, has_arguments, text, return_code));

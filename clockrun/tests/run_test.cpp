@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,9 +48,10 @@ enum class error_output { file, closed, full, terminal, gone };
 // What clockrun inherits besides its standard error.
 struct start_state {
   error_output mode = error_output::file;
-  bool output_gone = false;       // standard output a pipe whose reader has gone
-  std::vector<int> ignored = {};  // signals ignored at start
-  std::vector<int> blocked = {};  // signals blocked at start
+  bool output_gone = false;              // standard output a pipe whose reader has gone
+  std::vector<int> ignored = {};         // signals ignored at start
+  std::vector<int> blocked = {};         // signals blocked at start
+  rlim_t address_space = RLIM_INFINITY;  // the limit on its address space, in bytes
 };
 
 struct file_content {
@@ -214,6 +216,8 @@ test_support::outcome run_clockrun(const run_folder& folder, const std::vector<s
       run.also_ignored.push_back(sig);
   }
   run.blocked = start.blocked;
+  if (start.address_space != RLIM_INFINITY)
+    run.limits = {{RLIMIT_AS, start.address_space}};
   run.signals = during;
   return test_support::run_program(run);
 }
@@ -812,6 +816,89 @@ TEST(ClockrunRun, HostileWorld) {
       expected[folder.expand(f.path)] = folder.expand(f.content);
     std::map<std::string, std::string> left = folder.files();
     EXPECT_EQ(left, expected);
+  }
+}
+
+// Memory that runs out under a limit on the address space ends clockrun
+// through its exit path, never by a signal: before the program has run with
+// status 255 and the program not run; after it with the report whole, or
+// missing with the program's status (1 for a program that succeeded). The
+// sweep starts from the lowest limit at which a plain run succeeds, raised by
+// the room the long argument list takes at the start, and goes up to where
+// everything fits.
+TEST(ClockrunRun, MemoryLimitSweep) {
+  struct row {
+    const char* program_end;
+    int status;          // with the whole report
+    int lost_status;     // with the report lost
+    std::string ending;  // of the report
+  };
+  const row rows[] = {{"exit:3", 3, 3, " (return code 3)\r\n"}, {"exit:0", 0, 1, "\r\n"}};
+  const std::string word(4000, 'a');
+  const int word_count = 300;
+
+  run_folder folder;
+  folder.make({made::probe, "probe"});
+  auto run_under = [&](const std::vector<std::string>& words, rlim_t limit) {
+    fs::remove(folder.dir() / "ran");
+    return run_clockrun(folder, words, {"PATH=@D/none"}, {.address_space = limit});
+  };
+  auto plain_run = [&](rlim_t limit) {
+    const test_support::outcome got = run_under({"./probe"}, limit);
+    return status_of(got) == 0 && matches("@T\t./probe\r\n", got.err);
+  };
+  const rlim_t kib = 1024;
+  rlim_t low = 256 * kib, high = 1024 * 1024 * kib;
+  if (!plain_run(high))
+    GTEST_SKIP() << "clockrun does not run under a limit on its address space here";
+  while (high - low > 16 * kib) {
+    const rlim_t mid = low + (high - low) / 2;
+    (plain_run(mid) ? high : low) = mid;
+  }
+
+  enum class seen { not_run, report_lost, whole_report };
+  const char* const names[] = {"not run", "report lost", "whole report"};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.program_end);
+    std::vector<std::string> args = {"./probe", "touch:ran", r.program_end};
+    std::string text = "./probe touch:ran " + std::string(r.program_end);
+    args.insert(args.end(), word_count, word);
+    for (int i = 0; i < word_count; ++i)
+      text += ' ' + word;
+    const std::string report = "@T\t" + text + r.ending;
+    rlim_t argument_bytes = 0;
+    for (const std::string& a : args)
+      argument_bytes += a.size() + 1 + sizeof(char*);
+
+    const rlim_t bottom = high + argument_bytes + 64 * kib;  // a little over, for the rounding
+    std::string history;  // each change of outcome, with the limit where it began
+    seen first = seen::not_run, last = seen::not_run;
+    for (rlim_t limit = bottom; limit <= bottom + 10 * 1024 * kib; limit += 256 * kib) {
+      SCOPED_TRACE("limit " + std::to_string(limit / kib) + " KiB");
+      const test_support::outcome got = run_under(args, limit);
+      ASSERT_LT(status_of(got), 256) << "ended by a signal; stderr: " << got.err.substr(0, 200);
+      const bool ran = fs::exists(folder.dir() / "ran");
+      EXPECT_EQ(got.out, "");
+      seen now;
+      if (status_of(got) == 255 && !ran && got.err.empty()) {
+        now = seen::not_run;
+      } else if (status_of(got) == r.lost_status && ran && got.err.empty()) {
+        now = seen::report_lost;
+      } else if (status_of(got) == r.status && ran && matches(report, got.err)) {
+        now = seen::whole_report;
+      } else {
+        ADD_FAILURE() << "status " << status_of(got) << (ran ? ", the program ran" : "")
+                      << ", stderr: " << got.err.substr(0, 200);
+        continue;
+      }
+      if (limit == bottom)
+        first = now;
+      if (limit == bottom || now != last)
+        history += std::to_string(limit / kib) + " KiB " + names[static_cast<int>(now)] + "; ";
+      last = now;
+    }
+    EXPECT_EQ(first, seen::not_run) << "memory did not run out at the bottom: " << history;
+    EXPECT_EQ(last, seen::whole_report) << "no room to spare at the top: " << history;
   }
 }
 
