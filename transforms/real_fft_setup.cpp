@@ -1,6 +1,6 @@
 // Set-up of the real FFT: the factor list of n and the twiddle factors.
+#include "transforms/radix_butterflies.h"
 #include "transforms/real_fft.h"
-#include "transforms/real_fft_passes.h"
 #include "transforms/rounded_trig.h"
 
 double transform_pi() {
@@ -69,7 +69,7 @@ void real_fft_tables(std::int32_t n, double* twiddles, double* record) {
   }
 }
 
-const fft_view::radix3_constants& fft_view::radix3_angles() {
+const fft_radix::radix3_constants& fft_radix::radix3_angles() {
   static const radix3_constants c = [] {
     const double a = (2.0 * transform_pi()) / 3.0;
     return radix3_constants{rounded_cos(a), rounded_sin(a)};
@@ -77,56 +77,11 @@ const fft_view::radix3_constants& fft_view::radix3_angles() {
   return c;
 }
 
-const fft_view::radix5_constants& fft_view::radix5_angles() {
+const fft_radix::radix5_constants& fft_radix::radix5_angles() {
   static const radix5_constants c = [] {
     const double a = (2.0 * transform_pi()) / 5.0;
     return radix5_constants{rounded_cos(a), rounded_sin(a), rounded_cos(2.0 * a),
                             rounded_sin(2.0 * a)};
   }();
   return c;
-}
-
-namespace {
-
-fft_path::code_path widest_available() {
-  return fft_path::available(fft_path::code_path::avx2) ? fft_path::code_path::avx2
-                                                        : fft_path::code_path::plain;
-}
-
-fft_path::code_path& chosen_path() {
-  static fft_path::code_path p = widest_available();
-  return p;
-}
-
-}  // namespace
-
-bool fft_path::available(code_path p) {
-  switch (p) {
-    case code_path::plain:
-      return true;
-    case code_path::avx2:
-#if defined(FFT_PAIR_VECTORS)
-    {
-      // The processor model may not be read yet when this runs from a static
-      // initialiser, hence the explicit init.
-      static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-      return avx2;
-    }
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
-fft_path::code_path fft_path::current() {
-  return chosen_path();
-}
-
-void fft_path::set(code_path p) {
-  chosen_path() = p;
-}
-
-const char* fft_path::name(code_path p) {
-  return p == code_path::avx2 ? "avx2" : "plain";
 }

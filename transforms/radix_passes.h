@@ -1,0 +1,440 @@
+// The passes of the real FFT: the loops that walk the storage and feed the
+// butterflies of radix_butterflies.h, and the general pass of an odd radix
+// p >= 7. Written once for both directions and every element type.
+//
+// A pass of radix p works on n = D * L * p elements per sequence: L groups
+// (the product of the factors before p), each of inner length D (the
+// product of the factors after p). Forward passes read A(i,k,j) = element
+// i + D(k-1) + DL(j-1) and write B(i,j,k) = element i + D(j-1) + Dp(k-1);
+// backward passes read the second shape and write the first. The twiddle
+// vectors w_1..w_(p-1) hold D doubles each; for odd i >= 3, w_q(i-2) and
+// w_q(i-1) are the cosine and sine of the angle of inner index i.
+//
+// Every pass reads its input array and writes all of its output array; the
+// input may be left overwritten (the general pass works in it). Rows of the
+// two arrays lie mdim_a and mdim_b doubles apart. The loop over the m
+// sequences is innermost and runs on elements of type T while whole vectors
+// fit, then on narrower ones: each lane does the operations of the scalar
+// code on its own sequence, so the split does not change a bit.
+#pragma once
+
+#include "transforms/radix_butterflies.h"
+#include "transforms/real_fft.h"
+#include "transforms/rounded_trig.h"
+#include "transforms/sequence_storage.h"
+#include "transforms/vector_types.h"
+
+namespace fft_passes {
+
+using fft_radix::cpx;
+using fft_simd::f64x4;
+using fft_simd::f64x8;
+using fft_simd::idx;
+using fft_simd::lanes;
+using fft_simd::load;
+using fft_simd::store;
+using fft_storage::view;
+
+enum class direction { forward, backward };
+
+// The twiddle vectors of a pass: w[q - 1] is w_q.
+struct twiddles {
+  const double* w[16];
+};
+
+// f.template operator()<U>(s) for the sequences s = 0 .. m-1, s stepping by
+// the lanes of U: U = T while a whole T fits, then four lanes, then one.
+template <class T, class F>
+FFT_INLINE inline void each_sequence(idx m, const F& f) {
+  idx s = 0;
+  if constexpr (lanes<T> >= 8)
+    for (; s + 8 <= m; s += 8)
+      f.template operator()<f64x8>(s);
+  if constexpr (lanes<T> >= 4)
+    for (; s + 4 <= m; s += 4)
+      f.template operator()<f64x4>(s);
+  for (; s < m; ++s)
+    f.template operator()<double>(s);
+}
+
+// One pass of radix p = R::p in direction dir: the first element of each
+// group, the butterflies of odd i = 3 .. D with their mirrors, and for even
+// D the last element. Slice j (from 0 here) of the packed side sits at i
+// for even j and at the mirror for odd j (radix_butterflies.h).
+template <direction dir, class T, class R>
+FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
+                                  double* b, idx mdim_b, const twiddles& tw) {
+  constexpr int p = R::p;
+  constexpr bool fwd = dir == direction::forward;
+  // The straight side (i, k, j) and the packed side (i, j, k).
+  const view<const double*> in{a, mdim_a, D, fwd ? D * L : D * p};
+  const view<double*> out{b, mdim_b, D, fwd ? D * p : D * L};
+
+  const auto edge = [&](idx at_even, idx at_odd, const auto& butterfly) FFT_INLINE {
+    for (idx k = 1; k <= L; ++k) {
+      const double* x[p];
+      double* y[p];
+      for (int j = 0; j < p; ++j) {
+        const idx at = j % 2 == 0 ? at_even : at_odd;
+        x[j] = fwd ? in(at_even, k, j + 1) : in(at, j + 1, k);
+        y[j] = fwd ? out(at, j + 1, k) : out(at_even, k, j + 1);
+      }
+      each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+        U u[p], v[p];
+        for (int j = 0; j < p; ++j)
+          load(u[j], x[j] + s);
+        butterfly(u, v);
+        for (int j = 0; j < p; ++j)
+          store(y[j] + s, v[j]);
+      });
+    }
+  };
+
+  edge(1, D, [&]<class U>(const U(&u)[p], U(&v)[p]) FFT_INLINE {
+    if constexpr (fwd)
+      r.forward_first(u, v);
+    else
+      r.backward_first(u, v);
+  });
+
+  if (D >= 3) {
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        double c[p], sn[p];
+        for (int q = 1; q < p; ++q) {
+          c[q] = tw.w[q - 1][i - 3];
+          sn[q] = tw.w[q - 1][i - 2];
+        }
+        const double *xr[p], *xi[p];
+        double *yr[p], *yi[p];
+        for (int j = 0; j < p; ++j) {
+          const idx at = j % 2 == 0 ? i : ic;
+          if constexpr (fwd) {
+            xr[j] = in(i - 1, k, j + 1);
+            xi[j] = in(i, k, j + 1);
+            yr[j] = out(at - 1, j + 1, k);
+            yi[j] = out(at, j + 1, k);
+          } else {
+            xr[j] = in(at - 1, j + 1, k);
+            xi[j] = in(at, j + 1, k);
+            yr[j] = out(i - 1, k, j + 1);
+            yi[j] = out(i, k, j + 1);
+          }
+        }
+        each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+          cpx<U> x[p], y[p];
+          if constexpr (fwd) {
+            load(x[0].re, xr[0] + s);
+            load(x[0].im, xi[0] + s);
+            for (int j = 1; j < p; ++j) {
+              U ar, ai;
+              load(ar, xr[j] + s);
+              load(ai, xi[j] + s);
+              fft_radix::twiddle_conjugate(x[j], c[j], sn[j], ar, ai);
+            }
+            r.forward(x, y);
+            for (int j = 0; j < p; ++j) {
+              store(yr[j] + s, y[j].re);
+              store(yi[j] + s, y[j].im);
+            }
+          } else {
+            for (int j = 0; j < p; ++j) {
+              load(x[j].re, xr[j] + s);
+              load(x[j].im, xi[j] + s);
+            }
+            r.backward(x, y);
+            store(yr[0] + s, y[0].re);
+            store(yi[0] + s, y[0].im);
+            for (int j = 1; j < p; ++j) {
+              U br, bi;
+              fft_radix::twiddle(br, bi, c[j], sn[j], y[j]);
+              store(yr[j] + s, br);
+              store(yi[j] + s, bi);
+            }
+          }
+        });
+      }
+    }
+  }
+
+  if constexpr (R::even_d) {
+    if (D % 2 == 0) {
+      edge(D, 1, [&]<class U>(const U(&u)[p], U(&v)[p]) FFT_INLINE {
+        if constexpr (fwd)
+          r.forward_last(u, v);
+        else
+          r.backward_last(u, v);
+      });
+    }
+  }
+}
+
+// Copies of whole rows, for every sequence.
+template <class T>
+FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
+  each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+    U v;
+    load(v, from + s);
+    store(to + s, v);
+  });
+}
+
+// The general pass of odd radix p >= 7 (D odd), from a into b, with a as
+// its working space. I = D * L, ipph = (p + 1)/2, and slice j is paired with
+// jc = p + 2 - j. Forward: twiddle the input slices and fold each pair into
+// sums and differences (a into b), form the p-point DFT of each (i, k) from
+// rotations of the angle 2pi/p (b into a), and unfold into the packed
+// output shape (a into b). Backward: unfold the packed input into pairs (a
+// into b), the p-point inverse DFT (b into a), fold the pairs back into
+// slices, each rotated by its twiddle (a into b). The first slice of the
+// forward input stays in a and collects the zero-frequency term there; the
+// backward one collects it in b.
+template <direction dir, class T>
+FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx mdim_a, double* b,
+                                    idx mdim_b, const double* w) {
+  constexpr bool fwd = dir == direction::forward;
+  const double arg = (2.0 * transform_pi()) / static_cast<double>(p);
+  const double dcp = rounded_cos(arg), dsp = rounded_sin(arg);
+  const idx I = D * L;
+  const idx ipph = (p + 1) / 2;
+  // Slices of the straight shape (i, k, j) and, merged, (t, j) with
+  // t = i + D(k-1); the packed shape (i, j, k).
+  const view<double*> SA{a, mdim_a, D, D * L}, SB{b, mdim_b, D, D * L};
+  const view<double*> TA{a, mdim_a, I, 0}, TB{b, mdim_b, I, 0};
+  const view<double*> PA{a, mdim_a, D, D * p}, PB{b, mdim_b, D, D * p};
+  const auto two = [&](double* r1, double* r2, const double* x1, const double* x2, const auto& f)
+                       FFT_INLINE {
+                         each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+                           U u1, u2, v1, v2;
+                           load(u1, x1 + s);
+                           load(u2, x2 + s);
+                           f(u1, u2, v1, v2);
+                           store(r1 + s, v1);
+                           store(r2 + s, v2);
+                         });
+                       };
+
+  // The p-point DFT, from the pairs in (from) into the pairs in (to), and
+  // the zero-frequency term into slice 1 of acc (which holds slice 1 of the
+  // input). (ar1, ai1) is the rotation by l - 1 steps of 2pi/p, (ar2, ai2)
+  // its powers.
+  const auto dft = [&](const view<double*>& from, const view<double*>& to, double* acc,
+                       idx mdim_acc) FFT_INLINE {
+    double ar1 = 1.0, ai1 = 0.0;
+    for (idx l = 2; l <= ipph; ++l) {
+      const idx lc = p + 2 - l;
+      const double ar1h = dcp * ar1 - dsp * ai1;
+      ai1 = dcp * ai1 + dsp * ar1;
+      ar1 = ar1h;
+      for (idx t = 1; t <= I; ++t) {
+        double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
+        const double *c1 = from(t, 1, 1), *c2 = from(t, 2, 1), *cp = from(t, p, 1);
+        each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+          U x1, x2, xp;
+          load(x1, c1 + s);
+          load(x2, c2 + s);
+          load(xp, cp + s);
+          const U vl = x1 + ar1 * x2;
+          const U vlc = ai1 * xp;
+          store(hl + s, vl);
+          store(hlc + s, vlc);
+        });
+      }
+      const double dc2 = ar1, ds2 = ai1;
+      double ar2 = ar1, ai2 = ai1;
+      for (idx j = 3; j <= ipph; ++j) {
+        const idx jc = p + 2 - j;
+        const double ar2h = dc2 * ar2 - ds2 * ai2;
+        ai2 = dc2 * ai2 + ds2 * ar2;
+        ar2 = ar2h;
+        for (idx t = 1; t <= I; ++t) {
+          double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
+          const double *cj = from(t, j, 1), *cjc = from(t, jc, 1);
+          each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+            U vl, vlc, xj, xjc;
+            load(vl, hl + s);
+            load(vlc, hlc + s);
+            load(xj, cj + s);
+            load(xjc, cjc + s);
+            vl = vl + ar2 * xj;
+            vlc = vlc + ai2 * xjc;
+            store(hl + s, vl);
+            store(hlc + s, vlc);
+          });
+        }
+      }
+    }
+    const view<double*> ACC{acc, mdim_acc, I, 0};
+    for (idx j = 2; j <= ipph; ++j) {
+      for (idx t = 1; t <= I; ++t) {
+        double* h1 = ACC(t, 1, 1);
+        const double* cj = from(t, j, 1);
+        each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+          U v, x;
+          load(v, h1 + s);
+          load(x, cj + s);
+          v = v + x;
+          store(h1 + s, v);
+        });
+      }
+    }
+  };
+
+  if constexpr (fwd) {
+    // Fold, a into b: slice 1 copied, the first element of each pair as
+    // sum and difference, the others twiddled first.
+    for (idx t = 1; t <= I; ++t)
+      copy_row<T>(m, TA(t, 1, 1), TB(t, 1, 1));
+    for (idx j = 2; j <= ipph; ++j) {
+      const idx jc = p + 2 - j;
+      for (idx k = 1; k <= L; ++k)
+        two(SB(1, k, j), SB(1, k, jc), SA(1, k, j), SA(1, k, jc),
+            [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
+              yj = xj + xc;
+              yc = xc - xj;
+            });
+      const double *wj = w + (j - 2) * D, *wc = w + (jc - 2) * D;
+      for (idx k = 1; k <= L; ++k) {
+        for (idx i = 3; i <= D; i += 2) {
+          const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
+          const double *arj = SA(i - 1, k, j), *aij = SA(i, k, j);
+          const double *arc = SA(i - 1, k, jc), *aic = SA(i, k, jc);
+          double *brj = SB(i - 1, k, j), *bij = SB(i, k, j);
+          double *brc = SB(i - 1, k, jc), *bic = SB(i, k, jc);
+          each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+            U xr, xi;
+            cpx<U> dj, dc;
+            load(xr, arj + s);
+            load(xi, aij + s);
+            fft_radix::twiddle_conjugate(dj, cj, sj, xr, xi);
+            load(xr, arc + s);
+            load(xi, aic + s);
+            fft_radix::twiddle_conjugate(dc, cc, sc, xr, xi);
+            const U r1 = dj.re + dc.re, rc = dj.im - dc.im;
+            const U i1 = dj.im + dc.im, ic = dc.re - dj.re;
+            store(brj + s, r1);
+            store(brc + s, rc);
+            store(bij + s, i1);
+            store(bic + s, ic);
+          });
+        }
+      }
+    }
+    // The DFT, b into a; slice 1 of a still holds slice 1 of the input.
+    dft(TB, TA, a, mdim_a);
+    // Unfold, a into b, into the packed shape.
+    for (idx k = 1; k <= L; ++k)
+      for (idx i = 1; i <= D; ++i)
+        copy_row<T>(m, SA(i, k, 1), PB(i, 1, k));
+    for (idx j = 2; j <= ipph; ++j) {
+      const idx jc = p + 2 - j;
+      for (idx k = 1; k <= L; ++k) {
+        copy_row<T>(m, SA(1, k, j), PB(D, 2 * j - 2, k));
+        copy_row<T>(m, SA(1, k, jc), PB(1, 2 * j - 1, k));
+      }
+      for (idx k = 1; k <= L; ++k) {
+        for (idx i = 3; i <= D; i += 2) {
+          const idx ic = D + 2 - i;
+          two(PB(i - 1, 2 * j - 1, k), PB(ic - 1, 2 * j - 2, k), SA(i - 1, k, j), SA(i - 1, k, jc),
+              [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                y = x + xc;
+                yc = x - xc;
+              });
+          two(PB(i, 2 * j - 1, k), PB(ic, 2 * j - 2, k), SA(i, k, j), SA(i, k, jc),
+              [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                y = x + xc;
+                yc = xc - x;
+              });
+        }
+      }
+    }
+  } else {
+    // Unfold, a into b: slice 1 copied, the packed pairs into sums and
+    // differences, the first elements doubled.
+    for (idx k = 1; k <= L; ++k)
+      for (idx i = 1; i <= D; ++i)
+        copy_row<T>(m, PA(i, 1, k), SB(i, k, 1));
+    for (idx j = 2; j <= ipph; ++j) {
+      const idx jc = p + 2 - j;
+      for (idx k = 1; k <= L; ++k)
+        two(SB(1, k, j), SB(1, k, jc), PA(D, 2 * j - 2, k), PA(1, 2 * j - 1, k),
+            [](const auto& xd, const auto& x1, auto& yj, auto& yc) FFT_INLINE {
+              yj = xd + xd;
+              yc = x1 + x1;
+            });
+      for (idx k = 1; k <= L; ++k) {
+        for (idx i = 3; i <= D; i += 2) {
+          const idx ic = D + 2 - i;
+          two(SB(i - 1, k, j), SB(i - 1, k, jc), PA(i - 1, 2 * j - 1, k), PA(ic - 1, 2 * j - 2, k),
+              [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                y = x + xc;
+                yc = x - xc;
+              });
+          two(SB(i, k, j), SB(i, k, jc), PA(i, 2 * j - 1, k), PA(ic, 2 * j - 2, k),
+              [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                y = x - xc;
+                yc = x + xc;
+              });
+        }
+      }
+    }
+    // The inverse DFT, b into a; slice 1 of b collects the zero frequency.
+    dft(TB, TA, b, mdim_b);
+    // Fold back, a into b, each slice of i >= 3 rotated by its twiddle.
+    for (idx j = 2; j <= ipph; ++j) {
+      const idx jc = p + 2 - j;
+      for (idx k = 1; k <= L; ++k)
+        two(SB(1, k, j), SB(1, k, jc), SA(1, k, j), SA(1, k, jc),
+            [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
+              yj = xj - xc;
+              yc = xj + xc;
+            });
+      const double *wj = w + (j - 2) * D, *wc = w + (jc - 2) * D;
+      for (idx k = 1; k <= L; ++k) {
+        for (idx i = 3; i <= D; i += 2) {
+          const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
+          const double *arj = SA(i - 1, k, j), *aij = SA(i, k, j);
+          const double *arc = SA(i - 1, k, jc), *aic = SA(i, k, jc);
+          double *brj = SB(i - 1, k, j), *bij = SB(i, k, j);
+          double *brc = SB(i - 1, k, jc), *bic = SB(i, k, jc);
+          each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+            U xrj, xij, xrc, xic, br, bi;
+            load(xrj, arj + s);
+            load(xij, aij + s);
+            load(xrc, arc + s);
+            load(xic, aic + s);
+            const cpx<U> dj{xrj - xic, xij + xrc}, dc{xrj + xic, xij - xrc};
+            fft_radix::twiddle(br, bi, cj, sj, dj);
+            store(brj + s, br);
+            store(bij + s, bi);
+            fft_radix::twiddle(br, bi, cc, sc, dc);
+            store(brc + s, br);
+            store(bic + s, bi);
+          });
+        }
+      }
+    }
+  }
+}
+
+// One pass of radix p (2, 3, 4, 5 or odd p >= 7) in direction dir, from a
+// into b.
+template <direction dir, class T>
+FFT_INLINE inline void pass(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
+                            idx mdim_b, const twiddles& tw) {
+  switch (p) {
+    case 2:
+      return radix_pass<dir, T>(fft_radix::radix<2>{}, m, D, L, a, mdim_a, b, mdim_b, tw);
+    case 3:
+      return radix_pass<dir, T>(fft_radix::radix<3>{}, m, D, L, a, mdim_a, b, mdim_b, tw);
+    case 4:
+      return radix_pass<dir, T>(fft_radix::radix<4>{}, m, D, L, a, mdim_a, b, mdim_b, tw);
+    case 5:
+      return radix_pass<dir, T>(fft_radix::radix<5>{}, m, D, L, a, mdim_a, b, mdim_b, tw);
+    default:
+      return general_pass<dir, T>(m, D, p, L, a, mdim_a, b, mdim_b, tw.w[0]);
+  }
+}
+
+}  // namespace fft_passes

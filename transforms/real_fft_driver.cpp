@@ -1,0 +1,442 @@
+// The real FFT's pass driver, for both directions, and the layer that
+// chooses how the passes meet the storage: the width of the elements (the
+// code path) and, for a single sequence held alone, four of its groups side
+// by side in the lanes of a vector.
+//
+// The forward transform runs one pass per factor, last factor first; the
+// backward transform runs them first factor first. Each pass reads the
+// array holding the data and writes the other; the passes alternate
+// between the data and the scratch array, and the result, times 1/sqrt(n),
+// lands in the data array.
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "transforms/code_path.h"
+#include "transforms/radix_passes.h"
+#include "transforms/real_fft.h"
+#include "transforms/real_fft_passes.h"
+#include "transforms/vector_types.h"
+
+namespace {
+
+using fft_passes::direction;
+using fft_passes::each_sequence;
+using fft_passes::twiddles;
+using fft_simd::f64x4;
+using fft_simd::f64x8;
+using fft_simd::idx;
+using fft_simd::lanes;
+using fft_simd::load;
+using fft_simd::store;
+
+// The passes of length n in list order: radix p, inner length D, group
+// count L and the factor's twiddle block (w_q starts (q-1)D further on).
+struct pass_geometry {
+  idx p, D, L;
+  const double* w;
+};
+struct factor_walk {
+  int count;
+  pass_geometry pass[32];
+};
+
+factor_walk walk(idx n, const double* twiddles_at, const double* record) {
+  factor_walk f{};
+  f.count = static_cast<int>(record[1]);
+  idx L = 1, iw = 0;
+  for (int k = 0; k < f.count; ++k) {
+    const idx p = static_cast<idx>(record[2 + k]);
+    const idx D = n / (L * p);
+    f.pass[k] = {p, D, L, twiddles_at + iw};
+    L *= p;
+    iw += (p - 1) * D;
+  }
+  return f;
+}
+
+twiddles vectors_of(const pass_geometry& g) {
+  twiddles tw{};
+  for (idx q = 1; q < g.p && q <= 16; ++q)
+    tw.w[q - 1] = g.w + (q - 1) * g.D;
+  return tw;
+}
+
+// The arrays of a run: current holds the data, rows current_dim apart; the
+// passes alternate between x and y (rows xy_dim apart). The first pass
+// reads the input, which may be x itself.
+struct pass_arrays {
+  double* current;
+  idx current_dim;
+  double* x;
+  double* y;
+  idx xy_dim;
+
+  double* other() const { return current == x ? y : x; }
+  void advance() {
+    current = other();
+    current_dim = xy_dim;
+  }
+};
+
+// The pass of geometry g on the m sequences of a, into the other array.
+template <direction dir, class T>
+FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a) {
+  fft_passes::pass<dir, T>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
+                           vectors_of(g));
+  a.advance();
+}
+
+// The same pass on four groups side by side in the lanes of T, where a
+// single sequence is seen as four sequences of length n/4 (mdim = 4).
+template <direction dir, class T>
+FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a) {
+  fft_passes::pass<dir, T>(g.p, 4, g.D, g.L / 4, a.current, 4, a.other(), 4, vectors_of(g));
+  a.advance();
+}
+
+// A single sequence held alone, with four of its groups side by side. Seen
+// as four sequences of length n/4 side by side (mdim = 4), one sequence is
+// already the input of its forward pass with D = 1 for groups k = 4k' + g
+// (lane g); and the output of a pass with group count L so seen is the
+// input of the next, for every pass whose L is a multiple of 4. Forward,
+// those passes come first; then the elements go back to one sequence
+// (groups of R = D p elements, four by four, from lanes into rows) and the
+// passes with fewer groups run along the sequence. Backward, the other way
+// round, the last pass leaving the lanes as one sequence again.
+// lanes_to_rows moves the elements of L/4 sets of four groups between the
+// two arrangements; rows_to_lanes is its inverse.
+template <bool to_lanes>
+FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
+  for (idx kb = 0; kb < L / 4; ++kb) {
+    for (idx a = 0; a < R; ++a) {
+      for (idx g = 0; g < 4; ++g) {
+        const idx lane = 4 * (a + R * kb) + g;
+        const idx row = a + R * (4 * kb + g);
+        if constexpr (to_lanes)
+          to[lane] = from[row];
+        else
+          to[row] = from[lane];
+      }
+    }
+  }
+}
+
+template <direction dir, class T>
+FFT_INLINE inline void run_alone(const factor_walk& f, pass_arrays& a) {
+  constexpr bool fwd = dir == direction::forward;
+  for (int t = 0; t < f.count; ++t) {
+    const pass_geometry& g = f.pass[fwd ? f.count - 1 - t : t];
+    const bool side_by_side = g.L % 4 == 0;
+    if (fwd && side_by_side) {
+      run_pass_in_lanes<dir, T>(g, a);
+      const pass_geometry* next = t + 1 < f.count ? &f.pass[f.count - 2 - t] : nullptr;
+      if (next == nullptr || next->L % 4 != 0) {
+        regroup<false>(g.D * g.p, g.L, a.current, a.other());
+        a.advance();
+      }
+    } else if (!fwd && side_by_side) {
+      if (t == 0 || f.pass[t - 1].L % 4 != 0) {
+        regroup<true>(g.D * g.p, g.L, a.current, a.other());
+        a.advance();
+      }
+      run_pass_in_lanes<dir, T>(g, a);
+    } else {
+      run_pass<dir, double>(1, g, a);
+    }
+  }
+}
+
+template <direction dir, class T>
+FFT_INLINE inline void run_passes(idx m, const factor_walk& f, pass_arrays& a) {
+  constexpr bool fwd = dir == direction::forward;
+  if constexpr (lanes < T >> 1) {
+    if (m == 1 && a.current_dim == 1 && a.xy_dim == 1)
+      return run_alone<dir, T>(f, a);
+  }
+  for (int t = 0; t < f.count; ++t)
+    run_pass<dir, T>(m, f.pass[fwd ? f.count - 1 - t : t], a);
+}
+
+// data(s, j) = scale * current(s, j) for every sequence and element.
+template <class T>
+FFT_INLINE inline void scale_rows(idx m, idx n, const double* current, idx current_dim,
+                                  double* data, idx mdim, double scale) {
+  const auto scaled = [&](idx count, const double* c, double* d) FFT_INLINE {
+    each_sequence<T>(count, [&]<class U>(idx s) FFT_INLINE {
+      U v;
+      load(v, c + s);
+      v = scale * v;
+      store(d + s, v);
+    });
+  };
+  if (mdim == m && current_dim == m)
+    return scaled(m * n, current, data);  // the rows are back to back
+  for (idx j = 0; j < n; ++j)
+    scaled(m, current + current_dim * j, data + mdim * j);
+}
+
+// Many sequences side by side (mdim = m) fill more cache than the passes
+// can stream through fast. They then run in blocks of sequence_block(n)
+// sequences at a time, copied into two parts of the scratch array (which
+// holds m n doubles, room for two blocks when m >= 2 block), so that each
+// pass runs over a small contiguous block: the first pass reads the block's
+// rows of data, the result is scaled straight back into them. Each sequence
+// sees the same operations as without blocks. A block takes about 256 KiB
+// of cache for its two parts; lengths above 1024 would leave blocks too
+// narrow for the vectors, and run without.
+idx sequence_block(idx n) {
+  const idx rows = 16384 / n;
+  return rows - rows % 8;
+}
+bool use_blocks(idx m, idx n, idx mdim) {
+  return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block(n);
+}
+
+template <direction dir, class T>
+FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, idx mdim,
+                                 const double* twiddles_at, const double* record) {
+  const factor_walk f = walk(n, twiddles_at, record);
+  const double scale = std::sqrt(1.0 / static_cast<double>(n));
+  if (!use_blocks(m, n, mdim)) {
+    pass_arrays a{data, mdim, scratch, data, mdim};
+    run_passes<dir, T>(m, f, a);
+    scale_rows<T>(m, n, a.current, a.current_dim, data, mdim, scale);
+    return;
+  }
+  const idx block = sequence_block(n);
+  double* const x = scratch;
+  double* const y = scratch + n * block;
+  for (idx s0 = 0; s0 < m; s0 += block) {
+    const idx mb = m - s0 < block ? m - s0 : block;
+    pass_arrays a{data + s0, mdim, x, y, mb};
+    run_passes<dir, T>(mb, f, a);
+    scale_rows<T>(mb, n, a.current, a.current_dim, data + s0, mdim, scale);
+  }
+}
+
+// One pass on its own, for the passes' test interface.
+template <direction dir, class T>
+FFT_INLINE inline void one_pass(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
+                                const twiddles& tw) {
+  fft_passes::pass<dir, T>(p, m, D, L, a, mdim, b, mdim, tw);
+}
+
+// Each entry point built once per code path.
+template <direction dir>
+void transform_plain(idx m, idx n, double* data, double* scratch, idx mdim, const double* tw,
+                     const double* record) {
+  transform<dir, double>(m, n, data, scratch, mdim, tw, record);
+}
+template <direction dir>
+void one_pass_plain(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
+                    const twiddles& tw) {
+  one_pass<dir, double>(p, m, D, L, a, b, mdim, tw);
+}
+#if defined(FFT_TARGETS)
+template <direction dir>
+FFT_AVX2 void transform_avx2(idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* tw, const double* record) {
+  transform<dir, f64x4>(m, n, data, scratch, mdim, tw, record);
+}
+template <direction dir>
+FFT_AVX512 void transform_avx512(idx m, idx n, double* data, double* scratch, idx mdim,
+                                 const double* tw, const double* record) {
+  transform<dir, f64x8>(m, n, data, scratch, mdim, tw, record);
+}
+template <direction dir>
+FFT_AVX2 void one_pass_avx2(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
+                            const twiddles& tw) {
+  one_pass<dir, f64x4>(p, m, D, L, a, b, mdim, tw);
+}
+template <direction dir>
+FFT_AVX512 void one_pass_avx512(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
+                                const twiddles& tw) {
+  one_pass<dir, f64x8>(p, m, D, L, a, b, mdim, tw);
+}
+#endif
+
+template <direction dir>
+void dispatch(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
+              const double* tw, const double* record) {
+  if (m <= 0 || n <= 1)
+    return;
+#if defined(FFT_TARGETS)
+  switch (fft_path::current()) {
+    case fft_path::code_path::avx512:
+      return transform_avx512<dir>(m, n, data, scratch, mdim, tw, record);
+    case fft_path::code_path::avx2:
+      return transform_avx2<dir>(m, n, data, scratch, mdim, tw, record);
+    case fft_path::code_path::plain:
+      break;
+  }
+#endif
+  transform_plain<dir>(m, n, data, scratch, mdim, tw, record);
+}
+
+template <direction dir>
+void dispatch_pass(idx p, idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                   const twiddles& tw) {
+  if (m <= 0)
+    return;
+  // Only the general pass works in its input, and the test interface
+  // hands it writable arrays; the radix passes only read theirs.
+  double* const in = const_cast<double*>(a);
+#if defined(FFT_TARGETS)
+  switch (fft_path::current()) {
+    case fft_path::code_path::avx512:
+      return one_pass_avx512<dir>(p, m, D, L, in, b, mdim, tw);
+    case fft_path::code_path::avx2:
+      return one_pass_avx2<dir>(p, m, D, L, in, b, mdim, tw);
+    case fft_path::code_path::plain:
+      break;
+  }
+#endif
+  one_pass_plain<dir>(p, m, D, L, in, b, mdim, tw);
+}
+
+twiddles vectors(std::initializer_list<const double*> w) {
+  twiddles tw{};
+  int q = 0;
+  for (const double* v : w)
+    tw.w[q++] = v;
+  return tw;
+}
+
+// Rows 1..m of n elements from one array to the other.
+void copy_sequences(idx m, idx n, const double* from, double* to, idx mdim) {
+  for (idx j = 0; j < n; ++j)
+    for (idx s = 0; s < m; ++s)
+      to[s + mdim * j] = from[s + mdim * j];
+}
+
+}  // namespace
+
+void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                             std::int32_t mdim, const double* twiddles_at, const double* record) {
+  dispatch<direction::forward>(m, n, data, scratch, mdim, twiddles_at, record);
+}
+
+void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                              std::int32_t mdim, const double* twiddles_at, const double* record) {
+  dispatch<direction::backward>(m, n, data, scratch, mdim, twiddles_at, record);
+}
+
+void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                      std::int32_t mdim, const double* table) {
+  if (m <= 0 || n <= 1)
+    return;
+  real_fft_forward_passes(m, n, data, scratch, mdim, table, table + n);
+}
+
+void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                       std::int32_t mdim, const double* table) {
+  if (m <= 0 || n <= 1)
+    return;
+  real_fft_backward_passes(m, n, data, scratch, mdim, table, table + n);
+}
+
+void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1) {
+  dispatch_pass<direction::forward>(2, m, D, L, A, B, mdim, vectors({w1}));
+}
+void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2) {
+  dispatch_pass<direction::forward>(3, m, D, L, A, B, mdim, vectors({w1, w2}));
+}
+void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2, const double* w3) {
+  dispatch_pass<direction::forward>(4, m, D, L, A, B, mdim, vectors({w1, w2, w3}));
+}
+void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2, const double* w3,
+                         const double* w4) {
+  dispatch_pass<direction::forward>(5, m, D, L, A, B, mdim, vectors({w1, w2, w3, w4}));
+}
+void backward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1) {
+  dispatch_pass<direction::backward>(2, m, D, L, A, B, mdim, vectors({w1}));
+}
+void backward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2) {
+  dispatch_pass<direction::backward>(3, m, D, L, A, B, mdim, vectors({w1, w2}));
+}
+void backward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2,
+                          const double* w3) {
+  dispatch_pass<direction::backward>(4, m, D, L, A, B, mdim, vectors({w1, w2, w3}));
+}
+void backward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2,
+                          const double* w3, const double* w4) {
+  dispatch_pass<direction::backward>(5, m, D, L, A, B, mdim, vectors({w1, w2, w3, w4}));
+}
+
+// The general pass runs from one array into the other; these keep the
+// roles the test interface gives first and second.
+void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
+                          double* first, double* second, std::int32_t mdim, const double* w) {
+  if (D == 1)
+    return dispatch_pass<direction::forward>(p, m, D, L, second, first, mdim, vectors({w}));
+  dispatch_pass<direction::forward>(p, m, D, L, first, second, mdim, vectors({w}));
+  copy_sequences(m, static_cast<idx>(D) * L * p, second, first, mdim);
+}
+void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
+                           double* first, double* second, std::int32_t mdim, const double* w) {
+  dispatch_pass<direction::backward>(p, m, D, L, first, second, mdim, vectors({w}));
+  if (D > 1)
+    copy_sequences(m, static_cast<idx>(D) * L * p, second, first, mdim);
+}
+
+// The code paths (code_path.h).
+namespace {
+fft_path::code_path widest_available() {
+  if (fft_path::available(fft_path::code_path::avx512))
+    return fft_path::code_path::avx512;
+  if (fft_path::available(fft_path::code_path::avx2))
+    return fft_path::code_path::avx2;
+  return fft_path::code_path::plain;
+}
+fft_path::code_path& chosen_path() {
+  static fft_path::code_path p = widest_available();
+  return p;
+}
+}  // namespace
+
+bool fft_path::available(code_path p) {
+  switch (p) {
+    case code_path::plain:
+      return true;
+#if defined(FFT_TARGETS)
+    case code_path::avx2:
+      return fft_simd::processor_has_avx2();
+    case code_path::avx512:
+      return fft_simd::processor_has_avx512();
+#else
+    case code_path::avx2:
+    case code_path::avx512:
+      return false;
+#endif
+  }
+  return false;
+}
+
+fft_path::code_path fft_path::current() {
+  return chosen_path();
+}
+
+void fft_path::set(code_path p) {
+  chosen_path() = p;
+}
+
+const char* fft_path::name(code_path p) {
+  switch (p) {
+    case code_path::avx2:
+      return "avx2";
+    case code_path::avx512:
+      return "avx512";
+    case code_path::plain:
+      break;
+  }
+  return "plain";
+}

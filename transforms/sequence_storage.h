@@ -1,0 +1,35 @@
+// Index views of the multi-sequence storage shared by every transform:
+// element j (from 1) of sequence s (from 1) lies at offset
+// (s - 1) + mdim * (j - 1), so the elements j of all sequences are one row
+// of neighbours and a loop over the sequences runs along a row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fft_storage {
+
+using idx = std::ptrdiff_t;
+
+// Row j (from 1): element j of every sequence.
+inline double* row(double* x, idx mdim, idx j) {
+  return x + mdim * (j - 1);
+}
+inline const double* row(const double* x, idx mdim, idx j) {
+  return x + mdim * (j - 1);
+}
+
+// A three-index view: (a, b, c), each counted from 1, names element
+// a + D(b-1) + E(c-1) of every sequence, and the pointer returned is that
+// row. The passes of the real FFT see their input and output in the shapes
+// (i, k, j) and (i, j, k) through views like these.
+template <class P>
+struct view {
+  P x;
+  idx mdim, D, E;
+  P operator()(idx a, idx b, idx c) const {
+    return x + mdim * ((a - 1) + D * (b - 1) + E * (c - 1));
+  }
+};
+
+}  // namespace fft_storage

@@ -1,0 +1,83 @@
+// The element types the passes of the real FFT are instantiated for: a
+// double, and vectors of four (AVX2) and eight (AVX-512) doubles, with their
+// loads, stores and lane shuffles, the attributes that build a function for
+// each instruction set, and the processor checks that choose one at run time.
+//
+// The vectors are the compiler's own vector types: +, - and * on them (and
+// between a double and a vector, the double in every lane) are one vector
+// addition, subtraction or multiplication each, rounded lane by lane exactly
+// as the same operation on doubles. Nothing here fuses a multiply with an
+// add (the build forbids contraction, and the AVX2 functions are built
+// without FMA), so a lane gives the bits of the scalar code on its operands.
+//
+// Vectors are passed by reference, never by value: a by-value vector argument
+// of a function built for the base instruction set would change the calling
+// convention. The generic code that uses them is inlined into functions
+// built with the attribute of the wider set, where the vectors become
+// registers.
+#pragma once
+
+#include <cstddef>
+
+// Inlined wherever it is called, lambdas included: the generic pass bodies
+// become part of the function built for each instruction set, where their
+// vectors are registers (a body left out of line would be built for the base
+// set only).
+#define FFT_INLINE __attribute__((always_inline))
+
+namespace fft_simd {
+
+using idx = std::ptrdiff_t;
+
+typedef double f64x4 __attribute__((vector_size(32)));
+typedef double f64x8 __attribute__((vector_size(64)));
+
+// The number of doubles in an element.
+template <class T>
+constexpr idx lanes = sizeof(T) / sizeof(double);
+
+// v = the lanes(T) doubles from p on (any alignment); and the way back.
+template <class T>
+FFT_INLINE inline void load(T& v, const double* p) {
+  __builtin_memcpy(&v, p, sizeof v);
+}
+template <class T>
+FFT_INLINE inline void store(double* p, const T& v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
+FFT_INLINE inline void load(double& v, const double* p) {
+  v = *p;
+}
+FFT_INLINE inline void store(double* p, const double& v) {
+  *p = v;
+}
+
+// On x86-64, functions built for AVX2 (without FMA) and for AVX-512. Their
+// loops over single doubles (the sequences left over after the vectors)
+// are not vectorised again by the compiler: GCC 12 turns vectorised
+// complex products into fused multiply-add-subtract instructions even when
+// contraction is off, and AVX-512 has no FMA to leave out.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define FFT_TARGETS 1
+#if defined(__clang__)
+#define FFT_AVX2 __attribute__((target("avx2")))
+#define FFT_AVX512 __attribute__((target("avx512f")))
+#else
+#define FFT_AVX2 __attribute__((target("avx2,no-fma"), optimize("no-tree-loop-vectorize")))
+#define FFT_AVX512 __attribute__((target("avx512f"), optimize("no-tree-loop-vectorize")))
+#endif
+
+// True when the processor runs AVX2 (AVX-512F) code. The processor model may
+// not be read yet when these run from a static initialiser, hence the
+// explicit init.
+inline bool processor_has_avx2() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return yes;
+}
+inline bool processor_has_avx512() {
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+  return yes;
+}
+#endif
+
+}  // namespace fft_simd
