@@ -12,35 +12,28 @@
 #include "transforms/quarter_wave.h"
 
 #include <cmath>
-#include <cstddef>
 
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
+#include "transforms/sequence_storage.h"
 
 namespace {
 
-// Row j (from 1) of the multi-sequence storage: element j of every sequence.
-inline double* row(double* x, std::int32_t mdim, std::int32_t j) {
-  return x + static_cast<std::ptrdiff_t>(mdim) * (j - 1);
-}
-inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
-  return x + static_cast<std::ptrdiff_t>(mdim) * (j - 1);
-}
+using fft_storage::row;
 
 // The passes run from one array into the other, so that the reversal and
 // the sign changes that turn the cosine pair into the sine pair cost nothing:
 // they only choose which row is read or written and whether it is negated.
-// The passes are inlined into each transform with the sequence count 1 or
-// m and the choices as constants, so that a single sequence runs as plain
-// scalar loops.
+// The passes are inlined into each transform with the choices as constants,
+// and once more with m = mdim = 1 for a sequence held alone, so that its
+// loops lose the loop over sequences.
 
 // Forward pre-processing, x into t, with y = x (cosine) or x reversed
 // (sine): t(1) = y(1); each mirror pair y(k), y(n+2-k) becomes its sum a and
 // difference b, rotated by the angle (k-1) pi/(2n) with c and d its cosine
 // and sine; the middle element of an even length is its own mirror.
-[[gnu::always_inline]] inline void fold_forward(std::int32_t m, std::int32_t n, const double* x,
-                                                double* t, std::int32_t mdim, const double* table,
-                                                bool reversed) {
+FFT_INLINE inline void fold_forward(std::int32_t m, std::int32_t n, const double* x, double* t,
+                                    std::int32_t mdim, const double* table, bool reversed) {
   auto y = [=](std::int32_t j) { return row(x, mdim, reversed ? n + 1 - j : j); };
   const std::int32_t g = (n + 1) / 2;
   const double* y1 = y(1);
@@ -75,8 +68,8 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 
 // Forward post-processing, t into x: butterflies on each packed (Re, Im)
 // pair and the factor 1/2; the sine negates every even-numbered output.
-[[gnu::always_inline]] inline void unfold_forward(std::int32_t m, std::int32_t n, const double* t,
-                                                  double* x, std::int32_t mdim, bool negate_even) {
+FFT_INLINE inline void unfold_forward(std::int32_t m, std::int32_t n, const double* t, double* x,
+                                      std::int32_t mdim, bool negate_even) {
   const double* t1 = row(t, mdim, 1);
   double* x1 = row(x, mdim, 1);
   for (std::int32_t s = 0; s < m; ++s) {
@@ -105,8 +98,8 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 // Backward pre-processing, x into t, with y = x (cosine) or x with every
 // even-numbered element negated (sine): undo the butterflies on each packed
 // (Re, Im) pair; the terms that have no partner count twice.
-[[gnu::always_inline]] inline void fold_backward(std::int32_t m, std::int32_t n, const double* x,
-                                                 double* t, std::int32_t mdim, bool negate_even) {
+FFT_INLINE inline void fold_backward(std::int32_t m, std::int32_t n, const double* x, double* t,
+                                     std::int32_t mdim, bool negate_even) {
   const double* x1 = row(x, mdim, 1);
   double* t1 = row(t, mdim, 1);
   for (std::int32_t s = 0; s < m; ++s) {
@@ -136,9 +129,8 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 // Backward post-processing, t into z = x (cosine) or x reversed (sine):
 // rotate each mirror pair back by the quarter-wave angle, unfold sum and
 // difference, and apply the factor 1/2.
-[[gnu::always_inline]] inline void unfold_backward(std::int32_t m, std::int32_t n, const double* t,
-                                                   double* x, std::int32_t mdim,
-                                                   const double* table, bool reversed) {
+FFT_INLINE inline void unfold_backward(std::int32_t m, std::int32_t n, const double* t, double* x,
+                                       std::int32_t mdim, const double* table, bool reversed) {
   auto z = [=](std::int32_t j) { return row(x, mdim, reversed ? n + 1 - j : j); };
   const std::int32_t g = (n + 1) / 2;
   const double* t1 = row(t, mdim, 1);
@@ -173,17 +165,15 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 
 // Length n >= 3: the FFT runs on the scratch array, with the data array as
 // its scratch.
-[[gnu::always_inline]] inline void forward_fft(std::int32_t m, std::int32_t n, double* data,
-                                               double* scratch, std::int32_t mdim,
-                                               const double* table, bool sine) {
+FFT_INLINE inline void forward_fft(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                                   std::int32_t mdim, const double* table, bool sine) {
   fold_forward(m, n, data, scratch, mdim, table, sine);
   real_fft_forward(m, n, scratch, data, mdim, table + n);
   unfold_forward(m, n, scratch, data, mdim, sine);
 }
 
-[[gnu::always_inline]] inline void backward_fft(std::int32_t m, std::int32_t n, double* data,
-                                                double* scratch, std::int32_t mdim,
-                                                const double* table, bool sine) {
+FFT_INLINE inline void backward_fft(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                                    std::int32_t mdim, const double* table, bool sine) {
   fold_backward(m, n, data, scratch, mdim, sine);
   real_fft_backward(m, n, scratch, data, mdim, table + n);
   unfold_backward(m, n, scratch, data, mdim, table, sine);
@@ -191,12 +181,9 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 
 // The forward transforms. For n = 2 the cosine transform is the matrix
 // y = (x1/(2 sqrt 2) + x2/2, x1/(2 sqrt 2) - x2/2), which the sine transform
-// applies to (x2, x1) before negating the second output. A single sequence
-// gets its own copies of the passes, with plain scalar loops, and one held
-// alone (mdim = 1) another, which the compiler can vectorise along it.
-[[gnu::always_inline]] inline void forward(std::int32_t m, std::int32_t n, double* data,
-                                           double* scratch, std::int32_t mdim, const double* table,
-                                           bool sine) {
+// applies to (x2, x1) before negating the second output.
+FFT_INLINE inline void forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                               std::int32_t mdim, const double* table, bool sine) {
   if (m <= 0 || n <= 1) {
     return;
   }
@@ -216,8 +203,6 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
   }
   if (m == 1 && mdim == 1) {
     forward_fft(1, n, data, scratch, 1, table, sine);
-  } else if (m == 1) {
-    forward_fft(1, n, data, scratch, mdim, table, sine);
   } else {
     forward_fft(m, n, data, scratch, mdim, table, sine);
   }
@@ -226,9 +211,8 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
 // The backward transforms. For n = 2 the cosine transform is the matrix
 // y = (sqrt 2 (x1 + x2), x1 - x2), which the sine transform applies to
 // (x1, -x2) before exchanging the outputs.
-[[gnu::always_inline]] inline void backward(std::int32_t m, std::int32_t n, double* data,
-                                            double* scratch, std::int32_t mdim, const double* table,
-                                            bool sine) {
+FFT_INLINE inline void backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                                std::int32_t mdim, const double* table, bool sine) {
   if (m <= 0 || n <= 1) {
     return;
   }
@@ -248,8 +232,6 @@ inline const double* row(const double* x, std::int32_t mdim, std::int32_t j) {
   }
   if (m == 1 && mdim == 1) {
     backward_fft(1, n, data, scratch, 1, table, sine);
-  } else if (m == 1) {
-    backward_fft(1, n, data, scratch, mdim, table, sine);
   } else {
     backward_fft(m, n, data, scratch, mdim, table, sine);
   }

@@ -4,12 +4,11 @@
 // of neighbours and a loop over the sequences runs along a row.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "transforms/vector_types.h"
 
 namespace fft_storage {
 
-using idx = std::ptrdiff_t;
+using fft_simd::idx;
 
 // Row j (from 1): element j of every sequence.
 inline double* row(double* x, idx mdim, idx j) {
