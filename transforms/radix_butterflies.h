@@ -34,15 +34,16 @@ struct cpx {
 
 // (c ar + s ai, c ai - s ar): the pair (ar, ai) times the conjugate of the
 // twiddle (c, s).
-template <class T>
-FFT_INLINE inline void twiddle_conjugate(cpx<T>& d, double c, double s, const T& ar, const T& ai) {
+template <class T, class C>
+FFT_INLINE inline void twiddle_conjugate(cpx<T>& d, const C& c, const C& s, const T& ar,
+                                         const T& ai) {
   d.re = c * ar + s * ai;
   d.im = c * ai - s * ar;
 }
 
 // (c dr - s di, c di + s dr): the pair times the twiddle (c, s).
-template <class T>
-FFT_INLINE inline void twiddle(T& br, T& bi, double c, double s, const cpx<T>& d) {
+template <class T, class C>
+FFT_INLINE inline void twiddle(T& br, T& bi, const C& c, const C& s, const cpx<T>& d) {
   br = c * d.re - s * d.im;
   bi = c * d.im + s * d.re;
 }

@@ -97,9 +97,57 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
       r.backward_first(u, v);
   });
 
+  // A sequence held alone (both arrays with mdim = 1) has no neighbours to
+  // fill the lanes: there four butterflies i, i + 2, i + 4, i + 6 of one
+  // group run side by side, their pairs gathered from along the sequence
+  // and their mirrors from the other way.
+  const auto four_along = [&](idx i, idx k) FFT_INLINE {
+    const idx ic = D + 2 - i;  // the mirrors run down from ic to ic - 6
+    f64x4 c[p], sn[p];
+    for (int q = 1; q < p; ++q)
+      fft_simd::load_pairs(c[q], sn[q], tw.w[q - 1] + (i - 3));
+    cpx<f64x4> x[p], y[p];
+    if constexpr (fwd) {
+      fft_simd::load_pairs(x[0].re, x[0].im, in(i - 1, k, 1));
+      for (int j = 1; j < p; ++j) {
+        f64x4 ar, ai;
+        fft_simd::load_pairs(ar, ai, in(i - 1, k, j + 1));
+        fft_radix::twiddle_conjugate(x[j], c[j], sn[j], ar, ai);
+      }
+      r.forward(x, y);
+      for (int j = 0; j < p; ++j) {
+        if (j % 2 == 0)
+          fft_simd::store_pairs(out(i - 1, j + 1, k), y[j].re, y[j].im);
+        else
+          fft_simd::store_pairs_reversed(out(ic - 7, j + 1, k), y[j].re, y[j].im);
+      }
+    } else {
+      for (int j = 0; j < p; ++j) {
+        if (j % 2 == 0)
+          fft_simd::load_pairs(x[j].re, x[j].im, in(i - 1, j + 1, k));
+        else
+          fft_simd::load_pairs_reversed(x[j].re, x[j].im, in(ic - 7, j + 1, k));
+      }
+      r.backward(x, y);
+      fft_simd::store_pairs(out(i - 1, k, 1), y[0].re, y[0].im);
+      for (int j = 1; j < p; ++j) {
+        f64x4 br, bi;
+        fft_radix::twiddle(br, bi, c[j], sn[j], y[j]);
+        fft_simd::store_pairs(out(i - 1, k, j + 1), br, bi);
+      }
+    }
+  };
+  const bool alone = m == 1 && mdim_a == 1 && mdim_b == 1;
+
   if (D >= 3) {
     for (idx k = 1; k <= L; ++k) {
-      for (idx i = 3; i <= D; i += 2) {
+      idx i = 3;
+      if constexpr (lanes<T> >= 4) {
+        if (alone)
+          for (; i + 6 <= D; i += 8)
+            four_along(i, k);
+      }
+      for (; i <= D; i += 2) {
         const idx ic = D + 2 - i;
         double c[p], sn[p];
         for (int q = 1; q < p; ++q) {

@@ -109,7 +109,17 @@ FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a)
 template <bool to_lanes>
 FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
   for (idx kb = 0; kb < L / 4; ++kb) {
-    for (idx a = 0; a < R; ++a) {
+    idx a = 0;
+    // Four elements of four groups at a time: a 4 x 4 transpose.
+    for (; R % 4 == 0 && a < R; a += 4) {
+      f64x4 v[4];
+      for (idx t = 0; t < 4; ++t)
+        load(v[t], from + (to_lanes ? a + R * (4 * kb + t) : 4 * (a + t + R * kb)));
+      fft_simd::transpose4(v[0], v[1], v[2], v[3]);
+      for (idx t = 0; t < 4; ++t)
+        store(to + (to_lanes ? 4 * (a + t + R * kb) : a + R * (4 * kb + t)), v[t]);
+    }
+    for (; a < R; ++a) {
       for (idx g = 0; g < 4; ++g) {
         const idx lane = 4 * (a + R * kb) + g;
         const idx row = a + R * (4 * kb + g);

@@ -52,6 +52,49 @@ FFT_INLINE inline void store(double* p, const double& v) {
   *p = v;
 }
 
+// Four pairs (re, im) side by side: re and im of pair g are lanes g of re
+// and im. Loaded from (stored to) the eight doubles from p on, pair g at
+// p + 2g, or, reversed, at p + 6 - 2g: four butterflies of a pass along one
+// sequence, and their mirrors, which run the other way.
+FFT_INLINE inline void load_pairs(f64x4& re, f64x4& im, const double* p) {
+  f64x4 a, b;
+  load(a, p);
+  load(b, p + 4);
+  re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+  im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+}
+FFT_INLINE inline void load_pairs_reversed(f64x4& re, f64x4& im, const double* p) {
+  f64x4 a, b;
+  load(a, p);
+  load(b, p + 4);
+  re = __builtin_shufflevector(a, b, 6, 4, 2, 0);
+  im = __builtin_shufflevector(a, b, 7, 5, 3, 1);
+}
+FFT_INLINE inline void store_pairs(double* p, const f64x4& re, const f64x4& im) {
+  const f64x4 a = __builtin_shufflevector(re, im, 0, 4, 1, 5);
+  const f64x4 b = __builtin_shufflevector(re, im, 2, 6, 3, 7);
+  store(p, a);
+  store(p + 4, b);
+}
+FFT_INLINE inline void store_pairs_reversed(double* p, const f64x4& re, const f64x4& im) {
+  const f64x4 a = __builtin_shufflevector(re, im, 3, 7, 2, 6);
+  const f64x4 b = __builtin_shufflevector(re, im, 1, 5, 0, 4);
+  store(p, a);
+  store(p + 4, b);
+}
+
+// The 4 x 4 transpose: lane t of r_u becomes lane u of r_t.
+FFT_INLINE inline void transpose4(f64x4& r0, f64x4& r1, f64x4& r2, f64x4& r3) {
+  const f64x4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+  const f64x4 t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+  const f64x4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+  const f64x4 t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+  r0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 // On x86-64, functions built for AVX2 (without FMA) and for AVX-512. Their
 // loops over single doubles (the sequences left over after the vectors)
 // are not vectorised again by the compiler: GCC 12 turns vectorised
