@@ -79,7 +79,7 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
         x[j] = fwd ? in(at_even, k, j + 1) : in(at, j + 1, k);
         y[j] = fwd ? out(at, j + 1, k) : out(at_even, k, j + 1);
       }
-      each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+      each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
         U u[p], v[p];
         for (int j = 0; j < p; ++j)
           load(u[j], x[j] + s);
@@ -101,7 +101,7 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
   // fill the lanes: there four butterflies i, i + 2, i + 4, i + 6 of one
   // group run side by side, their pairs gathered from along the sequence
   // and their mirrors from the other way.
-  const auto four_along = [&](idx i, idx k) FFT_INLINE {
+  const auto four_along = [=](idx i, idx k) FFT_INLINE {
     const idx ic = D + 2 - i;  // the mirrors run down from ic to ic - 6
     f64x4 c[p], sn[p];
     for (int q = 1; q < p; ++q)
@@ -170,7 +170,7 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
             yi[j] = out(i, k, j + 1);
           }
         }
-        each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
           cpx<U> x[p], y[p];
           if constexpr (fwd) {
             load(x[0].re, xr[0] + s);
@@ -221,7 +221,7 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
 // Copies of whole rows, for every sequence.
 template <class T>
 FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
-  each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
     U v;
     load(v, from + s);
     store(to + s, v);
@@ -253,7 +253,7 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
   const view<double*> PA{a, mdim_a, D, D * p}, PB{b, mdim_b, D, D * p};
   const auto two = [&](double* r1, double* r2, const double* x1, const double* x2, const auto& f)
                        FFT_INLINE {
-                         each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+                         each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
                            U u1, u2, v1, v2;
                            load(u1, x1 + s);
                            load(u2, x2 + s);
@@ -278,7 +278,7 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
       for (idx t = 1; t <= I; ++t) {
         double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
         const double *c1 = from(t, 1, 1), *c2 = from(t, 2, 1), *cp = from(t, p, 1);
-        each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
           U x1, x2, xp;
           load(x1, c1 + s);
           load(x2, c2 + s);
@@ -299,7 +299,7 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
         for (idx t = 1; t <= I; ++t) {
           double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
           const double *cj = from(t, j, 1), *cjc = from(t, jc, 1);
-          each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+          each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
             U vl, vlc, xj, xjc;
             load(vl, hl + s);
             load(vlc, hlc + s);
@@ -318,7 +318,7 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
       for (idx t = 1; t <= I; ++t) {
         double* h1 = ACC(t, 1, 1);
         const double* cj = from(t, j, 1);
-        each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
           U v, x;
           load(v, h1 + s);
           load(x, cj + s);
@@ -350,7 +350,7 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
           const double *arc = SA(i - 1, k, jc), *aic = SA(i, k, jc);
           double *brj = SB(i - 1, k, j), *bij = SB(i, k, j);
           double *brc = SB(i - 1, k, jc), *bic = SB(i, k, jc);
-          each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+          each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
             U xr, xi;
             cpx<U> dj, dc;
             load(xr, arj + s);
@@ -446,7 +446,7 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
           const double *arc = SA(i - 1, k, jc), *aic = SA(i, k, jc);
           double *brj = SB(i - 1, k, j), *bij = SB(i, k, j);
           double *brc = SB(i - 1, k, jc), *bic = SB(i, k, jc);
-          each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
+          each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
             U xrj, xij, xrc, xic, br, bi;
             load(xrj, arj + s);
             load(xij, aij + s);

@@ -42,7 +42,7 @@ struct factor_walk {
 };
 
 factor_walk walk(idx n, const double* twiddles_at, const double* record) {
-  factor_walk f{};
+  factor_walk f;
   f.count = static_cast<int>(record[1]);
   idx L = 1, iw = 0;
   for (int k = 0; k < f.count; ++k) {
@@ -56,7 +56,7 @@ factor_walk walk(idx n, const double* twiddles_at, const double* record) {
 }
 
 twiddles vectors_of(const pass_geometry& g) {
-  twiddles tw{};
+  twiddles tw;
   for (idx q = 1; q < g.p && q <= 16; ++q)
     tw.w[q - 1] = g.w + (q - 1) * g.D;
   return tw;
@@ -173,7 +173,7 @@ template <class T>
 FFT_INLINE inline void scale_rows(idx m, idx n, const double* current, idx current_dim,
                                   double* data, idx mdim, double scale) {
   const auto scaled = [&](idx count, const double* c, double* d) FFT_INLINE {
-    each_sequence<T>(count, [&]<class U>(idx s) FFT_INLINE {
+    each_sequence<T>(count, [=]<class U>(idx s) FFT_INLINE {
       U v;
       load(v, c + s);
       v = scale * v;

@@ -95,19 +95,20 @@ FFT_INLINE inline void transpose4(f64x4& r0, f64x4& r1, f64x4& r2, f64x4& r3) {
   r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// On x86-64, functions built for AVX2 (without FMA) and for AVX-512. Their
-// loops over single doubles (the sequences left over after the vectors)
-// are not vectorised again by the compiler: GCC 12 turns vectorised
-// complex products into fused multiply-add-subtract instructions even when
-// contraction is off, and AVX-512 has no FMA to leave out.
+// On x86-64, functions built for AVX2 and for AVX-512. Their own vectors
+// are all the vectors they hold: the compiler does not vectorise their loops
+// over single doubles (the sequences left over after the vectors) again,
+// because GCC 12 turns vectorised complex products into fused
+// multiply-add-subtract instructions even when contraction is off, and
+// AVX-512 (like a build for a processor with FMA) has no FMA to leave out.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define FFT_TARGETS 1
 #if defined(__clang__)
 #define FFT_AVX2 __attribute__((target("avx2")))
 #define FFT_AVX512 __attribute__((target("avx512f")))
 #else
-#define FFT_AVX2 __attribute__((target("avx2,no-fma"), optimize("no-tree-loop-vectorize")))
-#define FFT_AVX512 __attribute__((target("avx512f"), optimize("no-tree-loop-vectorize")))
+#define FFT_AVX2 __attribute__((target("avx2"), optimize("no-tree-vectorize")))
+#define FFT_AVX512 __attribute__((target("avx512f"), optimize("no-tree-vectorize")))
 #endif
 
 // True when the processor runs AVX2 (AVX-512F) code. The processor model may
