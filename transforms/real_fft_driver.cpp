@@ -152,7 +152,7 @@ FFT_INLINE inline void run_alone(const factor_walk& f, pass_arrays& a) {
       }
       run_pass_in_lanes<dir, T>(g, a);
     } else {
-      run_pass<dir, double>(1, g, a);
+      run_pass<dir, T>(1, g, a);
     }
   }
 }
