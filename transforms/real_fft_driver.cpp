@@ -111,7 +111,7 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
   for (idx kb = 0; kb < L / 4; ++kb) {
     idx a = 0;
     // Four elements of four groups at a time: a 4 x 4 transpose.
-    for (; R % 4 == 0 && a < R; a += 4) {
+    for (; a + 4 <= R; a += 4) {
       f64x4 v[4];
       for (idx t = 0; t < 4; ++t)
         load(v[t], from + (to_lanes ? a + R * (4 * kb + t) : 4 * (a + t + R * kb)));
