@@ -87,42 +87,45 @@ FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a) {
   a.advance();
 }
 
-// The same pass on four groups side by side in the lanes of T, where a
-// single sequence is seen as four sequences of length n/4 (mdim = 4).
-template <direction dir, class T>
+// The same pass on W groups side by side, where a single sequence is seen
+// as W sequences of length n/W (mdim = W).
+template <direction dir, class T, idx W>
 FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a) {
-  fft_passes::pass<dir, T>(g.p, 4, g.D, g.L / 4, a.current, 4, a.other(), 4, vectors_of(g));
+  fft_passes::pass<dir, T>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g));
   a.advance();
 }
 
-// A single sequence held alone, with four of its groups side by side. Seen
-// as four sequences of length n/4 side by side (mdim = 4), one sequence is
-// already the input of its forward pass with D = 1 for groups k = 4k' + g
+// A single sequence held alone, with W = 4 or 8 of its groups side by side.
+// Seen as W sequences of length n/W side by side (mdim = W), one sequence is
+// already the input of its forward pass with D = 1 for groups k = Wk' + g
 // (lane g); and the output of a pass with group count L so seen is the
-// input of the next, for every pass whose L is a multiple of 4. Forward,
+// input of the next, for every pass whose L is a multiple of W. Forward,
 // those passes come first; then the elements go back to one sequence
-// (groups of R = D p elements, four by four, from lanes into rows) and the
-// passes with fewer groups run along the sequence. Backward, the other way
-// round, the last pass leaving the lanes as one sequence again.
-// lanes_to_rows moves the elements of L/4 sets of four groups between the
-// two arrangements; rows_to_lanes is its inverse.
-template <bool to_lanes>
+// (groups of R = D p elements, from lanes into rows) and the passes with
+// fewer groups run along the sequence. Backward, the other way round, the
+// last pass leaving the lanes as one sequence again.
+// regroup moves the elements of L/W sets of W groups between the two
+// arrangements: lane g of element a of set kb, at W(a + R kb) + g, is
+// element a of group W kb + g, at a + R(W kb + g).
+template <bool to_lanes, idx W>
 FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
-  for (idx kb = 0; kb < L / 4; ++kb) {
+  for (idx kb = 0; kb < L / W; ++kb) {
     idx a = 0;
     // Four elements of four groups at a time: a 4 x 4 transpose.
     for (; a + 4 <= R; a += 4) {
-      f64x4 v[4];
-      for (idx t = 0; t < 4; ++t)
-        load(v[t], from + (to_lanes ? a + R * (4 * kb + t) : 4 * (a + t + R * kb)));
-      fft_simd::transpose4(v[0], v[1], v[2], v[3]);
-      for (idx t = 0; t < 4; ++t)
-        store(to + (to_lanes ? 4 * (a + t + R * kb) : a + R * (4 * kb + t)), v[t]);
+      for (idx h = 0; h < W; h += 4) {
+        f64x4 v[4];
+        for (idx t = 0; t < 4; ++t)
+          load(v[t], from + (to_lanes ? a + R * (W * kb + h + t) : W * (a + t + R * kb) + h));
+        fft_simd::transpose4(v[0], v[1], v[2], v[3]);
+        for (idx t = 0; t < 4; ++t)
+          store(to + (to_lanes ? W * (a + t + R * kb) + h : a + R * (W * kb + h + t)), v[t]);
+      }
     }
     for (; a < R; ++a) {
-      for (idx g = 0; g < 4; ++g) {
-        const idx lane = 4 * (a + R * kb) + g;
-        const idx row = a + R * (4 * kb + g);
+      for (idx g = 0; g < W; ++g) {
+        const idx lane = W * (a + R * kb) + g;
+        const idx row = a + R * (W * kb + g);
         if constexpr (to_lanes)
           to[lane] = from[row];
         else
@@ -132,29 +135,44 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
   }
 }
 
-template <direction dir, class T>
+template <direction dir, class T, idx W>
 FFT_INLINE inline void run_alone(const factor_walk& f, pass_arrays& a) {
   constexpr bool fwd = dir == direction::forward;
   for (int t = 0; t < f.count; ++t) {
     const pass_geometry& g = f.pass[fwd ? f.count - 1 - t : t];
-    const bool side_by_side = g.L % 4 == 0;
+    const bool side_by_side = g.L % W == 0;
     if (fwd && side_by_side) {
-      run_pass_in_lanes<dir, T>(g, a);
-      const pass_geometry* next = t + 1 < f.count ? &f.pass[f.count - 2 - t] : nullptr;
-      if (next == nullptr || next->L % 4 != 0) {
-        regroup<false>(g.D * g.p, g.L, a.current, a.other());
+      run_pass_in_lanes<dir, T, W>(g, a);
+      if (f.pass[f.count - 2 - t].L % W != 0) {
+        regroup<false, W>(g.D * g.p, g.L, a.current, a.other());
         a.advance();
       }
     } else if (!fwd && side_by_side) {
-      if (t == 0 || f.pass[t - 1].L % 4 != 0) {
-        regroup<true>(g.D * g.p, g.L, a.current, a.other());
+      if (f.pass[t - 1].L % W != 0) {
+        regroup<true, W>(g.D * g.p, g.L, a.current, a.other());
         a.advance();
       }
-      run_pass_in_lanes<dir, T>(g, a);
+      run_pass_in_lanes<dir, T, W>(g, a);
     } else {
       run_pass<dir, T>(1, g, a);
     }
   }
+}
+
+// Eight groups side by side where the vectors hold eight and every pass
+// that can take four groups can take eight; otherwise four. (A pass with
+// one group, the last forward and the first backward, never can, so the
+// neighbours named above exist.)
+template <direction dir, class T>
+FFT_INLINE inline void run_alone(const factor_walk& f, pass_arrays& a) {
+  if constexpr (lanes<T> >= 8) {
+    bool eight = true;
+    for (int t = 0; t < f.count; ++t)
+      eight = eight && (f.pass[t].L % 4 != 0 || f.pass[t].L % 8 == 0);
+    if (eight)
+      return run_alone<dir, T, 8>(f, a);
+  }
+  run_alone<dir, T, 4>(f, a);
 }
 
 template <direction dir, class T>
