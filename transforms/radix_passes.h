@@ -98,19 +98,21 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
   });
 
   // A sequence held alone (both arrays with mdim = 1) has no neighbours to
-  // fill the lanes: there four butterflies i, i + 2, i + 4, i + 6 of one
-  // group run side by side, their pairs gathered from along the sequence
-  // and their mirrors from the other way.
-  const auto four_along = [=](idx i, idx k) FFT_INLINE {
-    const idx ic = D + 2 - i;  // the mirrors run down from ic to ic - 6
-    f64x4 c[p], sn[p];
+  // fill the lanes: there W = lanes(V) butterflies i, i + 2, .., i + 2W - 2
+  // of one group run side by side, their pairs gathered from along the
+  // sequence and their mirrors from the other way.
+  const auto along = [=]<class V>(idx i, idx k) FFT_INLINE {
+    constexpr idx W = lanes<V>;
+    const idx ic = D + 2 - i;          // the mirrors run down from ic to ic - 2W + 2
+    const idx low = ic - (2 * W - 1);  // where the lowest mirror pair starts
+    V c[p], sn[p];
     for (int q = 1; q < p; ++q)
       fft_simd::load_pairs(c[q], sn[q], tw.w[q - 1] + (i - 3));
-    cpx<f64x4> x[p], y[p];
+    cpx<V> x[p], y[p];
     if constexpr (fwd) {
       fft_simd::load_pairs(x[0].re, x[0].im, in(i - 1, k, 1));
       for (int j = 1; j < p; ++j) {
-        f64x4 ar, ai;
+        V ar, ai;
         fft_simd::load_pairs(ar, ai, in(i - 1, k, j + 1));
         fft_radix::twiddle_conjugate(x[j], c[j], sn[j], ar, ai);
       }
@@ -119,19 +121,19 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
         if (j % 2 == 0)
           fft_simd::store_pairs(out(i - 1, j + 1, k), y[j].re, y[j].im);
         else
-          fft_simd::store_pairs_reversed(out(ic - 7, j + 1, k), y[j].re, y[j].im);
+          fft_simd::store_pairs_reversed(out(low, j + 1, k), y[j].re, y[j].im);
       }
     } else {
       for (int j = 0; j < p; ++j) {
         if (j % 2 == 0)
           fft_simd::load_pairs(x[j].re, x[j].im, in(i - 1, j + 1, k));
         else
-          fft_simd::load_pairs_reversed(x[j].re, x[j].im, in(ic - 7, j + 1, k));
+          fft_simd::load_pairs_reversed(x[j].re, x[j].im, in(low, j + 1, k));
       }
       r.backward(x, y);
       fft_simd::store_pairs(out(i - 1, k, 1), y[0].re, y[0].im);
       for (int j = 1; j < p; ++j) {
-        f64x4 br, bi;
+        V br, bi;
         fft_radix::twiddle(br, bi, c[j], sn[j], y[j]);
         fft_simd::store_pairs(out(i - 1, k, j + 1), br, bi);
       }
@@ -142,10 +144,15 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
   if (D >= 3) {
     for (idx k = 1; k <= L; ++k) {
       idx i = 3;
+      if constexpr (lanes<T> >= 8) {
+        if (alone)
+          for (; i + 14 <= D; i += 16)
+            along.template operator()<f64x8>(i, k);
+      }
       if constexpr (lanes<T> >= 4) {
         if (alone)
           for (; i + 6 <= D; i += 8)
-            four_along(i, k);
+            along.template operator()<f64x4>(i, k);
       }
       for (; i <= D; i += 2) {
         const idx ic = D + 2 - i;

@@ -52,10 +52,11 @@ FFT_INLINE inline void store(double* p, const double& v) {
   *p = v;
 }
 
-// Four pairs (re, im) side by side: re and im of pair g are lanes g of re
-// and im. Loaded from (stored to) the eight doubles from p on, pair g at
-// p + 2g, or, reversed, at p + 6 - 2g: four butterflies of a pass along one
-// sequence, and their mirrors, which run the other way.
+// Four (eight) pairs (re, im) side by side: re and im of pair g are lanes g
+// of re and im. Loaded from (stored to) the eight (sixteen) doubles from p
+// on, pair g at p + 2g, or, reversed, at p + 6 - 2g (p + 14 - 2g): the
+// butterflies of a pass along one sequence, and their mirrors, which run
+// the other way.
 FFT_INLINE inline void load_pairs(f64x4& re, f64x4& im, const double* p) {
   f64x4 a, b;
   load(a, p);
@@ -81,6 +82,33 @@ FFT_INLINE inline void store_pairs_reversed(double* p, const f64x4& re, const f6
   const f64x4 b = __builtin_shufflevector(re, im, 1, 5, 0, 4);
   store(p, a);
   store(p + 4, b);
+}
+
+FFT_INLINE inline void load_pairs(f64x8& re, f64x8& im, const double* p) {
+  f64x8 a, b;
+  load(a, p);
+  load(b, p + 8);
+  re = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+  im = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+FFT_INLINE inline void load_pairs_reversed(f64x8& re, f64x8& im, const double* p) {
+  f64x8 a, b;
+  load(a, p);
+  load(b, p + 8);
+  re = __builtin_shufflevector(a, b, 14, 12, 10, 8, 6, 4, 2, 0);
+  im = __builtin_shufflevector(a, b, 15, 13, 11, 9, 7, 5, 3, 1);
+}
+FFT_INLINE inline void store_pairs(double* p, const f64x8& re, const f64x8& im) {
+  const f64x8 a = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+  const f64x8 b = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+  store(p, a);
+  store(p + 8, b);
+}
+FFT_INLINE inline void store_pairs_reversed(double* p, const f64x8& re, const f64x8& im) {
+  const f64x8 a = __builtin_shufflevector(re, im, 7, 15, 6, 14, 5, 13, 4, 12);
+  const f64x8 b = __builtin_shufflevector(re, im, 3, 11, 2, 10, 1, 9, 0, 8);
+  store(p, a);
+  store(p + 8, b);
 }
 
 // The 4 x 4 transpose: lane t of r_u becomes lane u of r_t.
