@@ -100,79 +100,115 @@ FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a)
 // already the input of its forward pass with D = 1 for groups k = Wk' + g
 // (lane g); and the output of a pass with group count L so seen is the
 // input of the next, for every pass whose L is a multiple of W. Forward,
-// those passes come first; then the elements go back to one sequence
-// (groups of R = D p elements, from lanes into rows) and the passes with
-// fewer groups run along the sequence. Backward, the other way round, the
-// last pass leaving the lanes as one sequence again.
-// regroup moves the elements of L/W sets of W groups between the two
-// arrangements: lane g of element a of set kb, at W(a + R kb) + g, is
-// element a of group W kb + g, at a + R(W kb + g).
-template <bool to_lanes, idx W>
+// those passes come first, on eight groups while L allows, then on four;
+// then the elements go back to one sequence and the passes with fewer
+// groups run along it. Backward, the other way round, the last pass leaving
+// the lanes as one sequence again.
+//
+// regroup moves the output of a pass (groups of R = D p elements, L of them)
+// between the arrangements: lane g of element a of set kb, at W(a + R kb) +
+// g, is element a of group W kb + g, at a + R(W kb + g) of the sequence.
+// From eight lanes to four, the lanes 0-3 and 4-7 of each element are
+// whole vectors of sets 2kb and 2kb + 1.
+template <idx from_w, idx to_w>
 FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
-  for (idx kb = 0; kb < L / W; ++kb) {
-    idx a = 0;
-    // Four elements of four groups at a time: a 4 x 4 transpose.
-    for (; a + 4 <= R; a += 4) {
-      for (idx h = 0; h < W; h += 4) {
-        f64x4 v[4];
-        for (idx t = 0; t < 4; ++t)
-          load(v[t], from + (to_lanes ? a + R * (W * kb + h + t) : W * (a + t + R * kb) + h));
-        fft_simd::transpose4(v[0], v[1], v[2], v[3]);
-        for (idx t = 0; t < 4; ++t)
-          store(to + (to_lanes ? W * (a + t + R * kb) + h : a + R * (W * kb + h + t)), v[t]);
+  if constexpr (from_w == 8 && to_w == 4) {
+    for (idx kb = 0; kb < L / 8; ++kb) {
+      for (idx a = 0; a < R; ++a) {
+        f64x4 lo, hi;
+        load(lo, from + 8 * (a + R * kb));
+        load(hi, from + 8 * (a + R * kb) + 4);
+        store(to + 4 * (a + R * 2 * kb), lo);
+        store(to + 4 * (a + R * (2 * kb + 1)), hi);
       }
     }
-    for (; a < R; ++a) {
-      for (idx g = 0; g < W; ++g) {
-        const idx lane = W * (a + R * kb) + g;
-        const idx row = a + R * (W * kb + g);
-        if constexpr (to_lanes)
-          to[lane] = from[row];
-        else
-          to[row] = from[lane];
+  } else if constexpr (from_w == 4 && to_w == 8) {
+    for (idx kb = 0; kb < L / 8; ++kb) {
+      for (idx a = 0; a < R; ++a) {
+        f64x4 lo, hi;
+        load(lo, from + 4 * (a + R * 2 * kb));
+        load(hi, from + 4 * (a + R * (2 * kb + 1)));
+        store(to + 8 * (a + R * kb), lo);
+        store(to + 8 * (a + R * kb) + 4, hi);
+      }
+    }
+  } else {
+    // Between W lanes and one sequence: four elements of four groups at a
+    // time, a 4 x 4 transpose.
+    constexpr bool to_lanes = from_w == 1;
+    constexpr idx W = to_lanes ? to_w : from_w;
+    for (idx kb = 0; kb < L / W; ++kb) {
+      idx a = 0;
+      for (; a + 4 <= R; a += 4) {
+        for (idx h = 0; h < W; h += 4) {
+          f64x4 v[4];
+          for (idx t = 0; t < 4; ++t)
+            load(v[t], from + (to_lanes ? a + R * (W * kb + h + t) : W * (a + t + R * kb) + h));
+          fft_simd::transpose4(v[0], v[1], v[2], v[3]);
+          for (idx t = 0; t < 4; ++t)
+            store(to + (to_lanes ? W * (a + t + R * kb) + h : a + R * (W * kb + h + t)), v[t]);
+        }
+      }
+      for (; a < R; ++a) {
+        for (idx g = 0; g < W; ++g) {
+          const idx lane = W * (a + R * kb) + g;
+          const idx row = a + R * (W * kb + g);
+          if constexpr (to_lanes)
+            to[lane] = from[row];
+          else
+            to[row] = from[lane];
+        }
       }
     }
   }
 }
 
-template <direction dir, class T, idx W>
-FFT_INLINE inline void run_alone(const factor_walk& f, pass_arrays& a) {
-  constexpr bool fwd = dir == direction::forward;
-  for (int t = 0; t < f.count; ++t) {
-    const pass_geometry& g = f.pass[fwd ? f.count - 1 - t : t];
-    const bool side_by_side = g.L % W == 0;
-    if (fwd && side_by_side) {
-      run_pass_in_lanes<dir, T, W>(g, a);
-      if (f.pass[f.count - 2 - t].L % W != 0) {
-        regroup<false, W>(g.D * g.p, g.L, a.current, a.other());
-        a.advance();
-      }
-    } else if (!fwd && side_by_side) {
-      if (f.pass[t - 1].L % W != 0) {
-        regroup<true, W>(g.D * g.p, g.L, a.current, a.other());
-        a.advance();
-      }
-      run_pass_in_lanes<dir, T, W>(g, a);
-    } else {
-      run_pass<dir, T>(1, g, a);
-    }
-  }
+// The output of the pass g, in the arrangement of from_w lanes, into that
+// of to_w lanes (one sequence for 1), in the other array.
+FFT_INLINE inline void rearrange(idx from_w, idx to_w, const pass_geometry& g, pass_arrays& a) {
+  const idx R = g.D * g.p;
+  if (from_w == 8 && to_w == 4)
+    regroup<8, 4>(R, g.L, a.current, a.other());
+  else if (from_w == 4 && to_w == 8)
+    regroup<4, 8>(R, g.L, a.current, a.other());
+  else if (from_w == 8)
+    regroup<8, 1>(R, g.L, a.current, a.other());
+  else if (from_w == 4)
+    regroup<4, 1>(R, g.L, a.current, a.other());
+  else if (to_w == 8)
+    regroup<1, 8>(R, g.L, a.current, a.other());
+  else
+    regroup<1, 4>(R, g.L, a.current, a.other());
+  a.advance();
 }
 
-// Eight groups side by side where the vectors hold eight and every pass
-// that can take four groups can take eight; otherwise four. (A pass with
-// one group, the last forward and the first backward, never can, so the
-// neighbours named above exist.)
 template <direction dir, class T>
 FFT_INLINE inline void run_alone(const factor_walk& f, pass_arrays& a) {
-  if constexpr (lanes<T> >= 8) {
-    bool eight = true;
-    for (int t = 0; t < f.count; ++t)
-      eight = eight && (f.pass[t].L % 4 != 0 || f.pass[t].L % 8 == 0);
-    if (eight)
-      return run_alone<dir, T, 8>(f, a);
+  constexpr bool fwd = dir == direction::forward;
+  const auto width = [](const pass_geometry& g) -> idx {
+    if (lanes<T> >= 8 && g.L % 8 == 0)
+      return 8;
+    return g.L % 4 == 0 ? 4 : 1;
+  };
+  // The arrangement the data is in: the input is one sequence, which is
+  // also the input of the first forward pass in lanes.
+  idx now = fwd ? width(f.pass[f.count - 1]) : 1;
+  for (int t = 0; t < f.count; ++t) {
+    const pass_geometry& g = f.pass[fwd ? f.count - 1 - t : t];
+    const idx w = width(g);
+    // Forward, the data is the output of the pass before (one more group
+    // count in the list); backward, in the input shape of this pass, which
+    // is the output shape of its forward twin.
+    if (w != now)
+      rearrange(now, w, fwd ? f.pass[f.count - t] : g, a);
+    now = w;
+    if (w == 8)
+      run_pass_in_lanes<dir, T, 8>(g, a);
+    else if (w == 4)
+      run_pass_in_lanes<dir, T, 4>(g, a);
+    else
+      run_pass<dir, T>(1, g, a);
   }
-  run_alone<dir, T, 4>(f, a);
 }
 
 template <direction dir, class T>
