@@ -246,11 +246,11 @@ FFT_INLINE inline void scale_rows(idx m, idx n, const double* current, idx curre
 // holds m n doubles, room for two blocks when m >= 2 block), so that each
 // pass runs over a small contiguous block: the first pass reads the block's
 // rows of data, the result is scaled straight back into them. Each sequence
-// sees the same operations as without blocks. A block takes about 256 KiB
+// sees the same operations as without blocks. A block takes about 512 KiB
 // of cache for its two parts; lengths above 1024 would leave blocks too
 // narrow for the vectors, and run without.
 idx sequence_block(idx n) {
-  const idx rows = 16384 / n;
+  const idx rows = 32768 / n;
   return rows - rows % 8;
 }
 bool use_blocks(idx m, idx n, idx mdim) {
