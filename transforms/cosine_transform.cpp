@@ -19,78 +19,96 @@ namespace {
 using fft_storage::idx;
 using fft_storage::row;
 
-// Fold the mirror pairs in place for the FFT of x(1..n-1); t(1) gathers the
-// weighted differences, which end up in x(n).
-FFT_INLINE inline void fold(idx m, idx n, double* x, double* t, idx mdim, const double* table) {
+// Fold the mirror pairs in place for the FFT of x(1..n-1); the weighted
+// differences are gathered into x(n). The sums of up to eight sequences at a
+// time, and the running values of the unpacking below, stay in registers.
+template <idx c>
+FFT_INLINE inline void fold_some(idx n, double* x, idx mdim, const double* table, idx s0) {
   const idx h = n / 2;
-  double* x1 = row(x, mdim, 1);
-  double* xn = row(x, mdim, n);
-  double* t1 = row(t, mdim, 1);
-  for (idx s = 0; s < m; ++s) {
-    t1[s] = x1[s] - xn[s];
+  double gathered[c];
+  double* x1 = row(x, mdim, 1) + s0;
+  double* xn = row(x, mdim, n) + s0;
+  for (idx s = 0; s < c; ++s) {
+    gathered[s] = x1[s] - xn[s];
     x1[s] = x1[s] + xn[s];
   }
   for (idx k = 2; k <= h; ++k) {
     const idx kc = n + 1 - k;
-    double* xk = row(x, mdim, k);
-    double* xkc = row(x, mdim, kc);
+    double* xk = row(x, mdim, k) + s0;
+    double* xkc = row(x, mdim, kc) + s0;
     const double wsin = table[k - 1];
     const double wcos = table[kc - 1];
-    for (idx s = 0; s < m; ++s) {
+    for (idx s = 0; s < c; ++s) {
       const double u = xk[s] + xkc[s];
       double v = xk[s] - xkc[s];
-      t1[s] = v * wcos + t1[s];
+      gathered[s] = v * wcos + gathered[s];
       v = v * wsin;
       xk[s] = u - v;
       xkc[s] = u + v;
     }
   }
   if (n % 2 == 1) {
-    double* xm = row(x, mdim, h + 1);
-    for (idx s = 0; s < m; ++s)
+    double* xm = row(x, mdim, h + 1) + s0;
+    for (idx s = 0; s < c; ++s)
       xm[s] = xm[s] * 2.0;
   }
-  for (idx s = 0; s < m; ++s)
-    xn[s] = t1[s];
+  for (idx s = 0; s < c; ++s)
+    xn[s] = gathered[s];
 }
 
 // Unpack the FFT result: y_1 = X_0, y_2 = the gathered sum (scaled like the
 // FFT by q = 1/sqrt(n-1)), then y_(2p+1) = Re X_p and y_(2p+2) = y_(2p) -
-// Im X_p, shifting the real parts up by one row with t(1) as the carry. The
-// scaling by r = sqrt(0.5) follows each row as soon as nothing reads it any
-// more.
-FFT_INLINE inline void unpack(idx m, idx n, double* x, double* t, idx mdim, double r, double q) {
-  double* x1 = row(x, mdim, 1);
-  double* x2 = row(x, mdim, 2);
-  double* xn = row(x, mdim, n);
-  double* t1 = row(t, mdim, 1);
-  for (idx s = 0; s < m; ++s) {
-    t1[s] = x2[s];
-    x2[s] = q * xn[s];
+// Im X_p, shifting the real parts up by one row with a carry. Each output
+// is scaled by r = sqrt(0.5) as soon as nothing reads it any more.
+template <idx c>
+FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim, double r, double q, idx s0) {
+  double carry[c], even[c];  // the real part waiting, y_(i-2) unscaled
+  double* x1 = row(x, mdim, 1) + s0;
+  const double* x2 = row(x, mdim, 2) + s0;
+  const double* xn = row(x, mdim, n) + s0;
+  for (idx s = 0; s < c; ++s) {
+    carry[s] = x2[s];
+    even[s] = q * xn[s];
     x1[s] = r * x1[s];
   }
-  idx last_even = 2;
-  for (idx i = 4; i <= n; i += 2) {
-    double* xa = row(x, mdim, i - 2);
-    double* xb = row(x, mdim, i - 1);
-    double* xc = row(x, mdim, i);
-    for (idx s = 0; s < m; ++s) {
-      const double a = xa[s];
+  idx i = 4;
+  for (; i <= n; i += 2) {
+    double* xa = row(x, mdim, i - 2) + s0;
+    double* xb = row(x, mdim, i - 1) + s0;
+    const double* xc = row(x, mdim, i) + s0;
+    for (idx s = 0; s < c; ++s) {
       const double v = xc[s];
-      xc[s] = a - xb[s];
-      xa[s] = r * a;
-      xb[s] = r * t1[s];
-      t1[s] = v;
+      const double next = even[s] - xb[s];
+      xa[s] = r * even[s];
+      xb[s] = r * carry[s];
+      carry[s] = v;
+      even[s] = next;
     }
-    last_even = i;
   }
-  double* xl = row(x, mdim, last_even);
-  for (idx s = 0; s < m; ++s)
-    xl[s] = r * xl[s];
+  double* xl = row(x, mdim, i - 2) + s0;
+  for (idx s = 0; s < c; ++s)
+    xl[s] = r * even[s];
   if (n % 2 == 1) {
-    for (idx s = 0; s < m; ++s)
-      xn[s] = r * t1[s];
+    double* xlast = row(x, mdim, n) + s0;
+    for (idx s = 0; s < c; ++s)
+      xlast[s] = r * carry[s];
   }
+}
+
+// Eight sequences at a time, then one by one.
+FFT_INLINE inline void fold(idx m, idx n, double* x, idx mdim, const double* table) {
+  idx s0 = 0;
+  for (; s0 + 8 <= m; s0 += 8)
+    fold_some<8>(n, x, mdim, table, s0);
+  for (; s0 < m; ++s0)
+    fold_some<1>(n, x, mdim, table, s0);
+}
+FFT_INLINE inline void unpack(idx m, idx n, double* x, idx mdim, double r, double q) {
+  idx s0 = 0;
+  for (; s0 + 8 <= m; s0 += 8)
+    unpack_some<8>(n, x, mdim, r, q, s0);
+  for (; s0 < m; ++s0)
+    unpack_some<1>(n, x, mdim, r, q, s0);
 }
 
 // Length n >= 4: fold, one FFT of length n-1 on elements 1..n-1 (element n
@@ -98,10 +116,10 @@ FFT_INLINE inline void unpack(idx m, idx n, double* x, double* t, idx mdim, doub
 // held alone, so that its loops lose the loop over sequences.
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table) {
-  fold(m, n, data, scratch, mdim, table);
+  fold(m, n, data, mdim, table);
   real_fft_forward(static_cast<std::int32_t>(m), static_cast<std::int32_t>(n - 1), data, scratch,
                    static_cast<std::int32_t>(mdim), table + n);
-  unpack(m, n, data, scratch, mdim, std::sqrt(0.5), 1.0 / std::sqrt(static_cast<double>(n - 1)));
+  unpack(m, n, data, mdim, std::sqrt(0.5), 1.0 / std::sqrt(static_cast<double>(n - 1)));
 }
 
 }  // namespace

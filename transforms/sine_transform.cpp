@@ -52,37 +52,44 @@ FFT_INLINE inline void fold(idx m, idx n, const double* x, double* t, idx mdim,
 }
 
 // Unpack the FFT result t into x: y_(2q) = -Im T_q, and the odd outputs are
-// the running sums y_1 = T_0 / 2, y_(2q+1) = y_(2q-1) + Re T_q. The scaling
-// by r = sqrt(0.5) follows each row as soon as the recurrence has read it.
-FFT_INLINE inline void unpack(idx m, idx n, double* x, const double* t, idx mdim, double r) {
-  double* x1 = row(x, mdim, 1);
-  const double* t1 = row(t, mdim, 1);
-  for (idx s = 0; s < m; ++s)
-    x1[s] = 0.5 * t1[s];
-  idx last_odd = 1;
-  for (idx i = 3; i <= n; i += 2) {
-    double* xa = row(x, mdim, i - 2);
-    double* xb = row(x, mdim, i - 1);
-    double* xc = row(x, mdim, i);
-    const double* tb = row(t, mdim, i - 1);
-    const double* tc = row(t, mdim, i);
-    for (idx s = 0; s < m; ++s) {
-      const double a = xa[s];
-      xc[s] = a + tb[s];
-      xa[s] = r * a;
+// the running sums y_1 = T_0 / 2, y_(2q+1) = y_(2q-1) + Re T_q, each scaled
+// by r = sqrt(0.5) once the next sum is formed. The running sums of up to
+// eight sequences at a time stay in registers.
+template <idx c>
+FFT_INLINE inline void unpack_some(idx n, double* x, const double* t, idx mdim, double r, idx s0) {
+  double odd[c];  // y_(i-2) before scaling
+  const double* t1 = row(t, mdim, 1) + s0;
+  for (idx s = 0; s < c; ++s)
+    odd[s] = 0.5 * t1[s];
+  idx i = 3;
+  for (; i <= n; i += 2) {
+    double* xa = row(x, mdim, i - 2) + s0;
+    double* xb = row(x, mdim, i - 1) + s0;
+    const double* tb = row(t, mdim, i - 1) + s0;
+    const double* tc = row(t, mdim, i) + s0;
+    for (idx s = 0; s < c; ++s) {
       xb[s] = r * -tc[s];
+      xa[s] = r * odd[s];
+      odd[s] = odd[s] + tb[s];
     }
-    last_odd = i;
   }
-  double* xl = row(x, mdim, last_odd);
-  for (idx s = 0; s < m; ++s)
-    xl[s] = r * xl[s];
+  double* xl = row(x, mdim, i - 2) + s0;
+  for (idx s = 0; s < c; ++s)
+    xl[s] = r * odd[s];
   if (n % 2 == 0) {
-    double* xn = row(x, mdim, n);
-    const double* tn = row(t, mdim, n + 1);
-    for (idx s = 0; s < m; ++s)
+    double* xn = row(x, mdim, n) + s0;
+    const double* tn = row(t, mdim, n + 1) + s0;
+    for (idx s = 0; s < c; ++s)
       xn[s] = r * -tn[s];
   }
+}
+
+FFT_INLINE inline void unpack(idx m, idx n, double* x, const double* t, idx mdim, double r) {
+  idx s0 = 0;
+  for (; s0 + 8 <= m; s0 += 8)
+    unpack_some<8>(n, x, t, mdim, r, s0);
+  for (; s0 < m; ++s0)
+    unpack_some<1>(n, x, t, mdim, r, s0);
 }
 
 // Length n >= 3: fold, one FFT of length n+1 on the scratch array (the data
