@@ -62,19 +62,6 @@ const char* transform_name(transform t) {
   return t == transform::fft ? "real_fft_forward" : "sine_transform";
 }
 
-// The first 4 KiB boundary at or after p, and the start of a second array
-// past count doubles from the first, 2 KiB + 64 bytes beyond a 4 KiB
-// boundary: arrays a whole number of pages apart collide in the processor's
-// store forwarding and would measure the allocator, not the transform.
-double* page_start(double* p) {
-  const auto address = reinterpret_cast<std::uintptr_t>(p);
-  return p + ((4096 - address % 4096) % 4096) / sizeof(double);
-}
-double* second_array(double* first, std::size_t count) {
-  const std::size_t pages = (count * sizeof(double) + 4095) / 4096;
-  return first + (pages * 4096 + 2048 + 64) / sizeof(double);
-}
-
 // The sine transform's arrays hold n + 1 elements per sequence.
 int elements(const row& r) {
   return r.t == transform::sine ? r.n + 1 : r.n;
@@ -99,8 +86,8 @@ kit_case& kit_arrays(const row& r) {
     sine_transform_init(r.n, c.table.data());
   const std::size_t count = static_cast<std::size_t>(elements(r)) * r.m;
   c.block.assign(2 * count + 2048, 0.0);
-  c.data = page_start(c.block.data());
-  c.scratch = second_array(c.data, count);
+  c.data = bench_data::page_start(c.block.data());
+  c.scratch = bench_data::second_array(c.data, count);
   bench_data::fill(c.data, count);
   return c;
 }
@@ -139,8 +126,8 @@ fftw_plan fftw_planned(const row& r, bool interleaved) {
   const std::size_t count = static_cast<std::size_t>(n) * m;
   const std::size_t out_doubles = static_cast<std::size_t>(n / 2 + 1) * 2 * m;
   double* const block = fftw_alloc_real(count + out_doubles + 2048);
-  double* const in = page_start(block);
-  double* const out = second_array(in, count);
+  double* const in = bench_data::page_start(block);
+  double* const out = bench_data::second_array(in, count);
   const int stride = interleaved ? m : 1;
   const int dist = interleaved ? 1 : n;
   fftw_plan plan = nullptr;
@@ -189,7 +176,7 @@ class goals_reporter : public benchmark::ConsoleReporter {
       for (const row& r : kRows)
         for (const char* family : {"kit", "fftw_il", "fftw_c"})
           if (name == run_name(family, r))
-            ns[name] = run.GetAdjustedRealTime() * unit_ns(run.time_unit) / r.m;
+            ns[name] = run.GetAdjustedRealTime() * bench_data::unit_ns(run.time_unit) / r.m;
     }
   }
 
@@ -212,18 +199,6 @@ class goals_reporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  static double unit_ns(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kSecond:
-        return 1e9;
-      case benchmark::kMillisecond:
-        return 1e6;
-      case benchmark::kMicrosecond:
-        return 1e3;
-      default:
-        return 1.0;
-    }
-  }
   double get(const std::string& name) const {
     const auto it = ns.find(name);
     return it == ns.end() ? 0.0 : it->second;

@@ -41,19 +41,6 @@ using bench_data::fill;
 constexpr int kLengths[] = {60, 256, 255, 1024, 4096};
 constexpr int kCounts[] = {1, 16, 256};
 
-// The first 4 KiB boundary at or after p.
-double* page_start(double* p) {
-  const auto address = reinterpret_cast<std::uintptr_t>(p);
-  return p + ((4096 - address % 4096) % 4096) / sizeof(double);
-}
-
-// The start of the second array: past count doubles from first, at 2 KiB +
-// 64 bytes beyond a 4 KiB boundary.
-double* second_array(double* first, std::size_t count) {
-  const std::size_t pages = (count * sizeof(double) + 4095) / 4096;
-  return first + (pages * 4096 + 2048 + 64) / sizeof(double);
-}
-
 // Seconds per sequence, shown as a rate counter inverted.
 void per_sequence(benchmark::State& state, int m) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m);
@@ -71,8 +58,8 @@ void kit_transform(benchmark::State& state, transform_fn f) {
   real_fft_init(n, table.data());
   const std::size_t count = static_cast<std::size_t>(n) * m;
   std::vector<double> block(2 * count + 2048);
-  double* const data = page_start(block.data());
-  double* const scratch = second_array(data, count);
+  double* const data = bench_data::page_start(block.data());
+  double* const scratch = bench_data::second_array(data, count);
   fill(data, count);
   // Both transforms keep the norm of the data, so repeating them in place
   // neither grows nor shrinks the values.
@@ -101,8 +88,8 @@ void fftw_transform(benchmark::State& state, fftw_kind kind) {
   // sequence) and the alignment steps.
   const std::size_t out_doubles = static_cast<std::size_t>(n / 2 + 1) * 2 * m;
   double* const block = fftw_alloc_real(count + out_doubles + 2048);
-  double* const in = page_start(block);
-  double* const out_real = second_array(in, count);
+  double* const in = bench_data::page_start(block);
+  double* const out_real = bench_data::second_array(in, count);
   fftw_complex* const out = reinterpret_cast<fftw_complex*>(out_real);
   fftw_plan plan = nullptr;
   switch (kind) {
@@ -155,7 +142,7 @@ class summary_reporter : public benchmark::ConsoleReporter {
       int n = 0, m = 0;
       if (std::sscanf(run.run_name.args.c_str(), "n:%d/m:%d", &n, &m) != 2 || m <= 0)
         continue;
-      const double ns = run.GetAdjustedRealTime() * time_unit_to_ns(run.time_unit) / m;
+      const double ns = run.GetAdjustedRealTime() * bench_data::unit_ns(run.time_unit) / m;
       ns_per_seq[run.run_name.function_name][{n, m}] = ns;
     }
   }
@@ -183,18 +170,6 @@ class summary_reporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  static double time_unit_to_ns(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kSecond:
-        return 1e9;
-      case benchmark::kMillisecond:
-        return 1e6;
-      case benchmark::kMicrosecond:
-        return 1e3;
-      default:
-        return 1.0;
-    }
-  }
   double get(const std::string& family, int n, int m) const {
     const auto f = ns_per_seq.find(family);
     if (f == ns_per_seq.end())

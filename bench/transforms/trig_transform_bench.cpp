@@ -318,7 +318,7 @@ class summary_reporter : public benchmark::ConsoleReporter {
         continue;
       }
       ns_per_seq_[run.run_name.function_name][{n, m}] =
-          run.GetAdjustedRealTime() * to_ns(run.time_unit) / m;
+          run.GetAdjustedRealTime() * bench_data::unit_ns(run.time_unit) / m;
     }
   }
 
@@ -344,18 +344,6 @@ class summary_reporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  static double to_ns(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kSecond:
-        return 1e9;
-      case benchmark::kMillisecond:
-        return 1e6;
-      case benchmark::kMicrosecond:
-        return 1e3;
-      default:
-        return 1.0;
-    }
-  }
   double get(const std::string& name, int n, int m) const {
     const auto f = ns_per_seq_.find(name);
     if (f == ns_per_seq_.end()) {
