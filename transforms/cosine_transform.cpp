@@ -95,20 +95,12 @@ FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim, double r, double 
   }
 }
 
-// Eight sequences at a time, then one by one.
 FFT_INLINE inline void fold(idx m, idx n, double* x, idx mdim, const double* table) {
-  idx s0 = 0;
-  for (; s0 + 8 <= m; s0 += 8)
-    fold_some<8>(n, x, mdim, table, s0);
-  for (; s0 < m; ++s0)
-    fold_some<1>(n, x, mdim, table, s0);
+  fft_storage::by_eights(m, [=]<idx c>(idx s0) FFT_INLINE { fold_some<c>(n, x, mdim, table, s0); });
 }
 FFT_INLINE inline void unpack(idx m, idx n, double* x, idx mdim, double r, double q) {
-  idx s0 = 0;
-  for (; s0 + 8 <= m; s0 += 8)
-    unpack_some<8>(n, x, mdim, r, q, s0);
-  for (; s0 < m; ++s0)
-    unpack_some<1>(n, x, mdim, r, q, s0);
+  fft_storage::by_eights(m,
+                         [=]<idx c>(idx s0) FFT_INLINE { unpack_some<c>(n, x, mdim, r, q, s0); });
 }
 
 // Length n >= 4: fold, one FFT of length n-1 on elements 1..n-1 (element n

@@ -270,6 +270,36 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
                          });
                        };
 
+  // For slice j, its partner jc, every k and odd i = 3 .. D: body(x, y,
+  // cj, sj, cc, sc) with x the pairs (re, im) of slices j and jc at i-1, i
+  // in the straight shape of a, y the pairs it leaves there in b, and the
+  // twiddles of the two slices at i.
+  const auto pair_slices = [=](idx j, const auto& body) FFT_INLINE {
+    const idx jc = p + 2 - j;
+    const double *wj = w + (j - 2) * D, *wc = w + (jc - 2) * D;
+    for (idx k = 1; k <= L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
+        const double *arj = SA(i - 1, k, j), *aij = SA(i, k, j);
+        const double *arc = SA(i - 1, k, jc), *aic = SA(i, k, jc);
+        double *brj = SB(i - 1, k, j), *bij = SB(i, k, j);
+        double *brc = SB(i - 1, k, jc), *bic = SB(i, k, jc);
+        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+          cpx<U> x[2], y[2];
+          load(x[0].re, arj + s);
+          load(x[0].im, aij + s);
+          load(x[1].re, arc + s);
+          load(x[1].im, aic + s);
+          body(x, y, cj, sj, cc, sc);
+          store(brj + s, y[0].re);
+          store(bij + s, y[0].im);
+          store(brc + s, y[1].re);
+          store(bic + s, y[1].im);
+        });
+      }
+    }
+  };
+
   // The p-point DFT, from the pairs in (from) into the pairs in (to), and
   // the zero-frequency term into slice 1 of acc (which holds slice 1 of the
   // input). (ar1, ai1) is the rotation by l - 1 steps of 2pi/p, (ar2, ai2)
@@ -349,32 +379,17 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
               yj = xj + xc;
               yc = xc - xj;
             });
-      const double *wj = w + (j - 2) * D, *wc = w + (jc - 2) * D;
-      for (idx k = 1; k <= L; ++k) {
-        for (idx i = 3; i <= D; i += 2) {
-          const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
-          const double *arj = SA(i - 1, k, j), *aij = SA(i, k, j);
-          const double *arc = SA(i - 1, k, jc), *aic = SA(i, k, jc);
-          double *brj = SB(i - 1, k, j), *bij = SB(i, k, j);
-          double *brc = SB(i - 1, k, jc), *bic = SB(i, k, jc);
-          each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-            U xr, xi;
-            cpx<U> dj, dc;
-            load(xr, arj + s);
-            load(xi, aij + s);
-            fft_radix::twiddle_conjugate(dj, cj, sj, xr, xi);
-            load(xr, arc + s);
-            load(xi, aic + s);
-            fft_radix::twiddle_conjugate(dc, cc, sc, xr, xi);
-            const U r1 = dj.re + dc.re, rc = dj.im - dc.im;
-            const U i1 = dj.im + dc.im, ic = dc.re - dj.re;
-            store(brj + s, r1);
-            store(brc + s, rc);
-            store(bij + s, i1);
-            store(bic + s, ic);
-          });
-        }
-      }
+      pair_slices(j, [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
+                         FFT_INLINE {
+                           using U = decltype(x[0].re);
+                           cpx<U> dj, dc;
+                           fft_radix::twiddle_conjugate(dj, cj, sj, x[0].re, x[0].im);
+                           fft_radix::twiddle_conjugate(dc, cc, sc, x[1].re, x[1].im);
+                           y[0].re = dj.re + dc.re;
+                           y[1].re = dj.im - dc.im;
+                           y[0].im = dj.im + dc.im;
+                           y[1].im = dc.re - dj.re;
+                         });
     }
     // The DFT, b into a; slice 1 of a still holds slice 1 of the input.
     dft(TB, TA, a, mdim_a);
@@ -445,30 +460,14 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
               yj = xj - xc;
               yc = xj + xc;
             });
-      const double *wj = w + (j - 2) * D, *wc = w + (jc - 2) * D;
-      for (idx k = 1; k <= L; ++k) {
-        for (idx i = 3; i <= D; i += 2) {
-          const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
-          const double *arj = SA(i - 1, k, j), *aij = SA(i, k, j);
-          const double *arc = SA(i - 1, k, jc), *aic = SA(i, k, jc);
-          double *brj = SB(i - 1, k, j), *bij = SB(i, k, j);
-          double *brc = SB(i - 1, k, jc), *bic = SB(i, k, jc);
-          each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-            U xrj, xij, xrc, xic, br, bi;
-            load(xrj, arj + s);
-            load(xij, aij + s);
-            load(xrc, arc + s);
-            load(xic, aic + s);
-            const cpx<U> dj{xrj - xic, xij + xrc}, dc{xrj + xic, xij - xrc};
-            fft_radix::twiddle(br, bi, cj, sj, dj);
-            store(brj + s, br);
-            store(bij + s, bi);
-            fft_radix::twiddle(br, bi, cc, sc, dc);
-            store(brc + s, br);
-            store(bic + s, bi);
-          });
-        }
-      }
+      pair_slices(j, [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
+                         FFT_INLINE {
+                           using U = decltype(x[0].re);
+                           const cpx<U> dj{x[0].re - x[1].im, x[0].im + x[1].re};
+                           const cpx<U> dc{x[0].re + x[1].im, x[0].im - x[1].re};
+                           fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
+                           fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
+                         });
     }
   }
 }

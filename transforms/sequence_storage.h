@@ -31,4 +31,16 @@ struct view {
   }
 };
 
+// f.template operator()<c>(s0) over the sequences s0 .. s0 + c - 1, eight
+// at a time and then one by one: for bodies that carry values from row to
+// row, which then stay in registers.
+template <class F>
+FFT_INLINE inline void by_eights(idx m, const F& f) {
+  idx s0 = 0;
+  for (; s0 + 8 <= m; s0 += 8)
+    f.template operator()<8>(s0);
+  for (; s0 < m; ++s0)
+    f.template operator()<1>(s0);
+}
+
 }  // namespace fft_storage

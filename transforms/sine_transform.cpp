@@ -85,11 +85,8 @@ FFT_INLINE inline void unpack_some(idx n, double* x, const double* t, idx mdim, 
 }
 
 FFT_INLINE inline void unpack(idx m, idx n, double* x, const double* t, idx mdim, double r) {
-  idx s0 = 0;
-  for (; s0 + 8 <= m; s0 += 8)
-    unpack_some<8>(n, x, t, mdim, r, s0);
-  for (; s0 < m; ++s0)
-    unpack_some<1>(n, x, t, mdim, r, s0);
+  fft_storage::by_eights(m,
+                         [=]<idx c>(idx s0) FFT_INLINE { unpack_some<c>(n, x, t, mdim, r, s0); });
 }
 
 // Length n >= 3: fold, one FFT of length n+1 on the scratch array (the data
