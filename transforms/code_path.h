@@ -10,7 +10,8 @@ namespace fft_path {
 // plain: the base instruction set of the build, one double at a time.
 // avx2, avx512: the passes built once more for AVX2 and for AVX-512, on
 // vectors of four and eight doubles over the sequences and, for a single
-// sequence, four of its groups side by side (x86-64 only).
+// sequence, over four or eight of its groups side by side and its
+// butterflies four or eight at a time (x86-64 only).
 enum class code_path { plain, avx2, avx512 };
 
 // True when this build has path p and the processor runs it.

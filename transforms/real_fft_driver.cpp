@@ -1,7 +1,7 @@
 // The real FFT's pass driver, for both directions, and the layer that
 // chooses how the passes meet the storage: the width of the elements (the
-// code path) and, for a single sequence held alone, four of its groups side
-// by side in the lanes of a vector.
+// code path) and, for a single sequence held alone, four or eight of its
+// groups side by side in the lanes of a vector; blocks of many sequences.
 //
 // The forward transform runs one pass per factor, last factor first; the
 // backward transform runs them first factor first. Each pass reads the

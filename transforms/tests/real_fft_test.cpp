@@ -256,11 +256,13 @@ TEST_P(RealFftOnEachPath, BatchGivesTheBitsOfSingleSequences) {
   }
 }
 
-// A sequence held alone (m = mdim = 1) runs the radix-4 passes on vectors
-// along the sequence on the AVX2 path; the same sequence held with mdim = 2
-// on the plain path runs the plain code. Both must give the same bits, also
-// for inputs whose sums cancel exactly, where only the order of an
-// operation decides the sign of a zero.
+// A sequence held alone (m = mdim = 1) runs on the vector paths with four or
+// eight of its groups side by side, regrouped between eight lanes, four and
+// one sequence (powers of two, 240, 360, 1000), and its butterflies four or
+// eight at a time along it; the same sequence held with mdim = 2 on the
+// plain path runs the plain code. Both must give the same bits, also for
+// inputs whose sums cancel exactly, where only the order of an operation
+// decides the sign of a zero.
 TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
   struct input_case {
     const char* name;
@@ -280,9 +282,9 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
        }},
       {"all negative zeros", [](std::int32_t, double) { return -0.0; }},
   };
-  std::vector<std::int32_t> lengths = {4,    8,    16, 32, 64, 128, 256, 512,  1024,
-                                       2048, 4096, 12, 20, 48, 80,  96,  192,  320,
-                                       768,  3,    5,  7,  15, 63,  255, 1001, 4 * 343};
+  std::vector<std::int32_t> lengths = {4,    8,  16, 32, 64,  128,  256,     512, 1024, 2048,
+                                       4096, 12, 20, 48, 80,  96,   192,     320, 768,  3,
+                                       5,    7,  15, 63, 255, 1001, 4 * 343, 240, 360,  1000};
   for (const direction& dir : kDirections) {
     for (std::int32_t n : lengths) {
       const std::vector<double> table = make_table(n);
@@ -428,10 +430,10 @@ TEST(RealFftPasses, BackwardUndoesForwardTimesRadix) {
 }
 
 // The radix-4 passes of a sequence held alone (m = mdim = 1), for every
-// kind of D (the ones run on four groups at once, with group counts that
-// leave some over, and the ones run in pairs of butterflies), on each code
-// path, against the same pass on the same sequence held with mdim = 2 on the
-// plain path: the same bits.
+// kind of D (too short for butterflies side by side, four or eight of them
+// at a time along the sequence, with some left over), on each code path,
+// against the same pass on the same sequence held with mdim = 2 on the plain
+// path: the same bits.
 class RealFftPassesOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(RealFftPassesOnEachPath);
 
