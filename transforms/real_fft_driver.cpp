@@ -79,11 +79,46 @@ struct pass_arrays {
   }
 };
 
+// One pass, built out of line for each code path and each count of
+// sequences the compiler is told (M; 0 for any count m), so that no function
+// holds more than the five pass bodies of one case: the compiler's time
+// grows faster than the size of a function.
+template <direction dir, idx M>
+void pass_plain(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
+                const twiddles& tw) {
+  fft_passes::pass<dir, double>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw);
+}
+#if defined(FFT_TARGETS)
+template <direction dir, idx M>
+FFT_AVX2 void pass_avx2(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
+                        const twiddles& tw) {
+  fft_passes::pass<dir, f64x4>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw);
+}
+template <direction dir, idx M>
+FFT_AVX512 void pass_avx512(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
+                            idx mdim_b, const twiddles& tw) {
+  fft_passes::pass<dir, f64x8>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw);
+}
+#endif
+
+// The pass on the elements T of a path.
+template <direction dir, class T, idx M>
+FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
+                               idx mdim_b, const twiddles& tw) {
+#if defined(FFT_TARGETS)
+  if constexpr (lanes<T> == 8)
+    return pass_avx512<dir, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw);
+  if constexpr (lanes<T> == 4)
+    return pass_avx2<dir, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw);
+#endif
+  pass_plain<dir, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw);
+}
+
 // The pass of geometry g on the m sequences of a, into the other array.
-template <direction dir, class T>
+template <direction dir, class T, idx M = 0>
 FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a) {
-  fft_passes::pass<dir, T>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
-                           vectors_of(g));
+  pass_on<dir, T, M>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
+                     vectors_of(g));
   a.advance();
 }
 
@@ -91,7 +126,7 @@ FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a) {
 // as W sequences of length n/W (mdim = W).
 template <direction dir, class T, idx W>
 FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a) {
-  fft_passes::pass<dir, T>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g));
+  pass_on<dir, T, W>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g));
   a.advance();
 }
 
@@ -207,7 +242,7 @@ FFT_INLINE inline void run_alone(const factor_walk& f, pass_arrays& a) {
     else if (w == 4)
       run_pass_in_lanes<dir, T, 4>(g, a);
     else
-      run_pass<dir, T>(1, g, a);
+      run_pass<dir, T, 1>(1, g, a);
   }
 }
 
@@ -283,7 +318,7 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
 template <direction dir, class T>
 FFT_INLINE inline void one_pass(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
                                 const twiddles& tw) {
-  fft_passes::pass<dir, T>(p, m, D, L, a, mdim, b, mdim, tw);
+  pass_on<dir, T, 0>(p, m, D, L, a, mdim, b, mdim, tw);
 }
 
 // Each entry point built once per code path.
