@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace bench_data {
 
@@ -32,6 +34,26 @@ inline double* second_array(double* first, std::size_t count) {
   const std::size_t pages = (count * sizeof(double) + 4095) / 4096;
   return first + (pages * 4096 + 2048 + 64) / sizeof(double);
 }
+
+// The real FFT's packed output has half the norm of its input (squared), so
+// a transform repeated in place decays the data, after about two thousand
+// runs, into subnormal numbers and zeros, which processors handle at other
+// speeds than normal ones. before_run copies the input back from a pristine
+// copy every 16 runs, where its values have fallen by about 2^-8; the copy
+// adds well under one per cent to the time of a run.
+class fresh_input {
+ public:
+  fresh_input(double* data, std::size_t count) : data_(data), pristine_(data, data + count) {}
+  void before_run() {
+    if (++runs_ % 16 == 0)
+      std::copy(pristine_.begin(), pristine_.end(), data_);
+  }
+
+ private:
+  double* data_;
+  std::vector<double> pristine_;
+  unsigned runs_ = 0;
+};
 
 // Nanoseconds in one unit of a benchmark's time.
 inline double unit_ns(benchmark::TimeUnit unit) {

@@ -100,9 +100,13 @@ void per_sequence(benchmark::State& state, int m) {
 void kit(benchmark::State& state, row r) {
   kit_case& c = kit_arrays(r);
   const auto run = r.t == transform::fft ? real_fft_forward : sine_transform;
-  // Both transforms keep the norm of the data, so repeating them in place
-  // neither grows nor shrinks the values.
+  // The sine transform is its own inverse; the FFT's input is refreshed
+  // (the arrays are kept from run to run, so they start each one refilled).
+  const std::size_t count = static_cast<std::size_t>(elements(r)) * r.m;
+  bench_data::fill(c.data, count);
+  bench_data::fresh_input input(c.data, count);
   for (auto _ : state) {
+    input.before_run();
     run(r.m, r.n, c.data, c.scratch, r.m, c.table.data());
     benchmark::ClobberMemory();
   }

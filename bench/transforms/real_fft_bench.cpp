@@ -61,9 +61,9 @@ void kit_transform(benchmark::State& state, transform_fn f) {
   double* const data = bench_data::page_start(block.data());
   double* const scratch = bench_data::second_array(data, count);
   fill(data, count);
-  // Both transforms keep the norm of the data, so repeating them in place
-  // neither grows nor shrinks the values.
+  bench_data::fresh_input input(data, count);
   for (auto _ : state) {
+    input.before_run();
     f(m, n, data, scratch, m, table.data());
     benchmark::ClobberMemory();
   }
