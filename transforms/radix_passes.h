@@ -33,6 +33,7 @@ using fft_simd::idx;
 using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
+using fft_storage::rows_view;
 using fft_storage::view;
 
 enum class direction { forward, backward };
@@ -61,14 +62,36 @@ FFT_INLINE inline void each_sequence(idx m, const F& f) {
 // group, the butterflies of odd i = 3 .. D with their mirrors, and for even
 // D the last element. Slice j (from 0 here) of the packed side sits at i
 // for even j and at the mirror for odd j (radix_butterflies.h).
-template <direction dir, class T, class R>
+//
+// Two forms serve a sequence held alone at the ends of its run. four_lanes:
+// the
+// radix-4 pass with one group (L = 1) finds its straight side (i, 1, j)
+// spread over four lanes, at 4(i - 1) + j - 1, as the passes that run four
+// groups side by side leave it (forward) or take it (backward), so the
+// sequence needs no regrouping in between. scaled: every value is
+// multiplied by scale as it is stored, the scaling of the transform folded
+// into its last pass (the same product as on the stored value).
+template <direction dir, class T, bool four_lanes, bool scaled, class R>
 FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
-                                  double* b, idx mdim_b, const twiddles& tw) {
+                                  double* b, idx mdim_b, const twiddles& tw, double scale) {
   constexpr int p = R::p;
   constexpr bool fwd = dir == direction::forward;
+  static_assert(!four_lanes || p == 4, "only the radix-4 pass takes a sequence in four lanes");
   // The straight side (i, k, j) and the packed side (i, j, k).
-  const view<const double*> in{a, mdim_a, D, fwd ? D * L : D * p};
-  const view<double*> out{b, mdim_b, D, fwd ? D * p : D * L};
+  const view<const double*> in = fwd && four_lanes ? view<const double*>{a, 4, 0, 1}
+                                                   : rows_view(a, mdim_a, D, fwd ? D * L : D * p);
+  const view<double*> out =
+      !fwd && four_lanes ? view<double*>{b, 4, 0, 1} : rows_view(b, mdim_b, D, fwd ? D * p : D * L);
+  // v, times scale in the scaled form.
+  const auto finish = [=]<class U>(U& v) FFT_INLINE {
+    if constexpr (scaled)
+      v = scale * v;
+  };
+  const auto put = [=]<class U>(double* at, const U& v) FFT_INLINE {
+    U w = v;
+    finish(w);
+    store(at, w);
+  };
 
   const auto edge = [&](idx at_even, idx at_odd, const auto& butterfly) FFT_INLINE {
     for (idx k = 1; k <= L; ++k) {
@@ -85,7 +108,7 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
           load(u[j], x[j] + s);
         butterfly(u, v);
         for (int j = 0; j < p; ++j)
-          store(y[j] + s, v[j]);
+          put(y[j] + s, v[j]);
       });
     }
   };
@@ -97,10 +120,10 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
       r.backward_first(u, v);
   });
 
-  // A sequence held alone (both arrays with mdim = 1) has no neighbours to
-  // fill the lanes: there W = lanes(V) butterflies i, i + 2, .., i + 2W - 2
-  // of one group run side by side, their pairs gathered from along the
-  // sequence and their mirrors from the other way.
+  // A sequence held alone has no neighbours to fill the lanes: there
+  // W = lanes(V) butterflies i, i + 2, .., i + 2W - 2 of one group run side
+  // by side, their pairs gathered from along the sequence (or from its four
+  // lanes) and their mirrors from the other way.
   const auto along = [=]<class V>(idx i, idx k) FFT_INLINE {
     constexpr idx W = lanes<V>;
     const idx ic = D + 2 - i;          // the mirrors run down from ic to ic - 2W + 2
@@ -110,14 +133,19 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
       fft_simd::load_pairs(c[q], sn[q], tw.w[q - 1] + (i - 3));
     cpx<V> x[p], y[p];
     if constexpr (fwd) {
-      fft_simd::load_pairs(x[0].re, x[0].im, in(i - 1, k, 1));
-      for (int j = 1; j < p; ++j) {
-        V ar, ai;
-        fft_simd::load_pairs(ar, ai, in(i - 1, k, j + 1));
-        fft_radix::twiddle_conjugate(x[j], c[j], sn[j], ar, ai);
-      }
+      V re[p], im[p];
+      if constexpr (four_lanes)
+        fft_simd::load_slices4(re, im, in(i - 1, k, 1));
+      else
+        for (int j = 0; j < p; ++j)
+          fft_simd::load_pairs(re[j], im[j], in(i - 1, k, j + 1));
+      x[0] = {re[0], im[0]};
+      for (int j = 1; j < p; ++j)
+        fft_radix::twiddle_conjugate(x[j], c[j], sn[j], re[j], im[j]);
       r.forward(x, y);
       for (int j = 0; j < p; ++j) {
+        finish(y[j].re);
+        finish(y[j].im);
         if (j % 2 == 0)
           fft_simd::store_pairs(out(i - 1, j + 1, k), y[j].re, y[j].im);
         else
@@ -131,15 +159,23 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
           fft_simd::load_pairs_reversed(x[j].re, x[j].im, in(low, j + 1, k));
       }
       r.backward(x, y);
-      fft_simd::store_pairs(out(i - 1, k, 1), y[0].re, y[0].im);
-      for (int j = 1; j < p; ++j) {
-        V br, bi;
-        fft_radix::twiddle(br, bi, c[j], sn[j], y[j]);
-        fft_simd::store_pairs(out(i - 1, k, j + 1), br, bi);
+      V re[p], im[p];
+      re[0] = y[0].re;
+      im[0] = y[0].im;
+      for (int j = 1; j < p; ++j)
+        fft_radix::twiddle(re[j], im[j], c[j], sn[j], y[j]);
+      for (int j = 0; j < p; ++j) {
+        finish(re[j]);
+        finish(im[j]);
       }
+      if constexpr (four_lanes)
+        fft_simd::store_slices4(out(i - 1, k, 1), re, im);
+      else
+        for (int j = 0; j < p; ++j)
+          fft_simd::store_pairs(out(i - 1, k, j + 1), re[j], im[j]);
     }
   };
-  const bool alone = m == 1 && mdim_a == 1 && mdim_b == 1;
+  const bool alone = four_lanes || (m == 1 && mdim_a == 1 && mdim_b == 1);
 
   if (D >= 3) {
     for (idx k = 1; k <= L; ++k) {
@@ -190,8 +226,8 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
             }
             r.forward(x, y);
             for (int j = 0; j < p; ++j) {
-              store(yr[j] + s, y[j].re);
-              store(yi[j] + s, y[j].im);
+              put(yr[j] + s, y[j].re);
+              put(yi[j] + s, y[j].im);
             }
           } else {
             for (int j = 0; j < p; ++j) {
@@ -199,13 +235,13 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
               load(x[j].im, xi[j] + s);
             }
             r.backward(x, y);
-            store(yr[0] + s, y[0].re);
-            store(yi[0] + s, y[0].im);
+            put(yr[0] + s, y[0].re);
+            put(yi[0] + s, y[0].im);
             for (int j = 1; j < p; ++j) {
               U br, bi;
               fft_radix::twiddle(br, bi, c[j], sn[j], y[j]);
-              store(yr[j] + s, br);
-              store(yi[j] + s, bi);
+              put(yr[j] + s, br);
+              put(yi[j] + s, bi);
             }
           }
         });
@@ -255,9 +291,9 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
   const idx ipph = (p + 1) / 2;
   // Slices of the straight shape (i, k, j) and, merged, (t, j) with
   // t = i + D(k-1); the packed shape (i, j, k).
-  const view<double*> SA{a, mdim_a, D, D * L}, SB{b, mdim_b, D, D * L};
-  const view<double*> TA{a, mdim_a, I, 0}, TB{b, mdim_b, I, 0};
-  const view<double*> PA{a, mdim_a, D, D * p}, PB{b, mdim_b, D, D * p};
+  const view<double*> SA = rows_view(a, mdim_a, D, D * L), SB = rows_view(b, mdim_b, D, D * L);
+  const view<double*> TA = rows_view(a, mdim_a, I, 0), TB = rows_view(b, mdim_b, I, 0);
+  const view<double*> PA = rows_view(a, mdim_a, D, D * p), PB = rows_view(b, mdim_b, D, D * p);
   const auto two = [&](double* r1, double* r2, const double* x1, const double* x2, const auto& f)
                        FFT_INLINE {
                          each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
@@ -350,7 +386,7 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
         }
       }
     }
-    const view<double*> ACC{acc, mdim_acc, I, 0};
+    const view<double*> ACC = rows_view(acc, mdim_acc, I, 0);
     for (idx j = 2; j <= ipph; ++j) {
       for (idx t = 1; t <= I; ++t) {
         double* h1 = ACC(t, 1, 1);
@@ -473,21 +509,40 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
 }
 
 // One pass of radix p (2, 3, 4, 5 or odd p >= 7) in direction dir, from a
-// into b.
-template <direction dir, class T>
+// into b, in the form four_lanes, scaled (radix_pass; four_lanes for radix
+// 4 only).
+template <direction dir, class T, bool four_lanes = false, bool scaled = false>
 FFT_INLINE inline void pass(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
-                            idx mdim_b, const twiddles& tw) {
-  switch (p) {
-    case 2:
-      return radix_pass<dir, T>(fft_radix::radix<2>{}, m, D, L, a, mdim_a, b, mdim_b, tw);
-    case 3:
-      return radix_pass<dir, T>(fft_radix::radix<3>{}, m, D, L, a, mdim_a, b, mdim_b, tw);
-    case 4:
-      return radix_pass<dir, T>(fft_radix::radix<4>{}, m, D, L, a, mdim_a, b, mdim_b, tw);
-    case 5:
-      return radix_pass<dir, T>(fft_radix::radix<5>{}, m, D, L, a, mdim_a, b, mdim_b, tw);
-    default:
-      return general_pass<dir, T>(m, D, p, L, a, mdim_a, b, mdim_b, tw.w[0]);
+                            idx mdim_b, const twiddles& tw, double scale = 1.0) {
+  const auto run = [&](const auto& r) FFT_INLINE {
+    radix_pass<dir, T, four_lanes, scaled>(r, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  };
+  if constexpr (four_lanes) {
+    return run(fft_radix::radix<4>{});
+  } else {
+    switch (p) {
+      case 2:
+        return run(fft_radix::radix<2>{});
+      case 3:
+        return run(fft_radix::radix<3>{});
+      case 4:
+        return run(fft_radix::radix<4>{});
+      case 5:
+        return run(fft_radix::radix<5>{});
+      default:
+        general_pass<dir, T>(m, D, p, L, a, mdim_a, b, mdim_b, tw.w[0]);
+        if constexpr (scaled) {
+          for (idx j = 0; j < D * L * p; ++j) {
+            double* const row = b + mdim_b * j;
+            each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+              U v;
+              load(v, row + s);
+              v = scale * v;
+              store(row + s, v);
+            });
+          }
+        }
+    }
   }
 }
 

@@ -79,54 +79,60 @@ struct pass_arrays {
   }
 };
 
-// One pass, built out of line for each code path and each count of
-// sequences the compiler is told (M; 0 for any count m), so that no function
-// holds more than the five pass bodies of one case: the compiler's time
-// grows faster than the size of a function.
-template <direction dir, idx M>
+// One pass, built out of line for each code path, each count of sequences
+// the compiler is told (M; 0 for any count m) and each form (four_lanes,
+// scaled: radix_passes.h), so that no function holds more than the five pass bodies
+// of one case: the compiler's time grows faster than the size of a
+// function.
+template <direction dir, idx M, bool four_lanes, bool scaled>
 void pass_plain(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
-                const twiddles& tw) {
-  fft_passes::pass<dir, double>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw);
+                const twiddles& tw, double scale) {
+  fft_passes::pass<dir, double, four_lanes, scaled>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b,
+                                                    tw, scale);
 }
 #if defined(FFT_TARGETS)
-template <direction dir, idx M>
+template <direction dir, idx M, bool four_lanes, bool scaled>
 FFT_AVX2 void pass_avx2(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
-                        const twiddles& tw) {
-  fft_passes::pass<dir, f64x4>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw);
+                        const twiddles& tw, double scale) {
+  fft_passes::pass<dir, f64x4, four_lanes, scaled>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw,
+                                                   scale);
 }
-template <direction dir, idx M>
+template <direction dir, idx M, bool four_lanes, bool scaled>
 FFT_AVX512 void pass_avx512(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
-                            idx mdim_b, const twiddles& tw) {
-  fft_passes::pass<dir, f64x8>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw);
+                            idx mdim_b, const twiddles& tw, double scale) {
+  fft_passes::pass<dir, f64x8, four_lanes, scaled>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw,
+                                                   scale);
 }
 #endif
 
 // The pass on the elements T of a path.
-template <direction dir, class T, idx M>
+template <direction dir, class T, idx M, bool four_lanes = false, bool scaled = false>
 FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
-                               idx mdim_b, const twiddles& tw) {
+                               idx mdim_b, const twiddles& tw, double scale = 1.0) {
 #if defined(FFT_TARGETS)
   if constexpr (lanes<T> == 8)
-    return pass_avx512<dir, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw);
+    return pass_avx512<dir, M, four_lanes, scaled>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
   if constexpr (lanes<T> == 4)
-    return pass_avx2<dir, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw);
+    return pass_avx2<dir, M, four_lanes, scaled>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
 #endif
-  pass_plain<dir, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw);
+  pass_plain<dir, M, four_lanes, scaled>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
 }
 
 // The pass of geometry g on the m sequences of a, into the other array.
-template <direction dir, class T, idx M = 0>
-FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a) {
-  pass_on<dir, T, M>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
-                     vectors_of(g));
+template <direction dir, class T, idx M = 0, bool four_lanes = false, bool scaled = false>
+FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a, double scale = 1.0) {
+  pass_on<dir, T, M, four_lanes, scaled>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(),
+                                         a.xy_dim, vectors_of(g), scale);
   a.advance();
 }
 
 // The same pass on W groups side by side, where a single sequence is seen
 // as W sequences of length n/W (mdim = W).
-template <direction dir, class T, idx W>
-FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a) {
-  pass_on<dir, T, W>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g));
+template <direction dir, class T, idx W, bool scaled = false>
+FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a,
+                                         double scale = 1.0) {
+  pass_on<dir, T, W, false, scaled>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g),
+                                    scale);
   a.advance();
 }
 
@@ -217,44 +223,85 @@ FFT_INLINE inline void rearrange(idx from_w, idx to_w, const pass_geometry& g, p
   a.advance();
 }
 
+// The passes alternate between the two arrays, and so do the regroupings:
+// an even count of steps ends in the data array, and then the last pass
+// stores the result scaled there. A radix-4 pass with one group (the first
+// factor is a 4) takes the sequence from four lanes, or leaves it there
+// (radix_passes.h), which saves the regrouping between four lanes and one
+// sequence; eight lanes then serve, at the cost of one regrouping, only
+// where that makes the count of steps even. Returns whether the result is
+// scaled.
 template <direction dir, class T>
-FFT_INLINE inline void run_alone(const factor_walk& f, pass_arrays& a) {
+FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double scale) {
   constexpr bool fwd = dir == direction::forward;
-  const auto width = [](const pass_geometry& g) -> idx {
-    if (lanes<T> >= 8 && g.L % 8 == 0)
+  const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
+  bool eight = lanes<T> >= 8;
+  if (four_lanes)
+    eight = eight && f.count % 2 == 1 && f.pass[f.count - 1].L % 8 == 0;
+  const auto width = [&](const pass_geometry& g) -> idx {
+    if (eight && g.L % 8 == 0)
       return 8;
     return g.L % 4 == 0 ? 4 : 1;
   };
-  // The arrangement the data is in: the input is one sequence, which is
-  // also the input of the first forward pass in lanes.
-  idx now = fwd ? width(f.pass[f.count - 1]) : 1;
-  for (int t = 0; t < f.count; ++t) {
-    const pass_geometry& g = f.pass[fwd ? f.count - 1 - t : t];
-    const idx w = width(g);
-    // Forward, the data is the output of the pass before (one more group
-    // count in the list); backward, in the input shape of this pass, which
-    // is the output shape of its forward twin.
-    if (w != now)
-      rearrange(now, w, fwd ? f.pass[f.count - t] : g, a);
-    now = w;
-    if (w == 8)
-      run_pass_in_lanes<dir, T, 8>(g, a);
-    else if (w == 4)
-      run_pass_in_lanes<dir, T, 4>(g, a);
-    else
-      run_pass<dir, T, 1>(1, g, a);
-  }
+  // Each step in turn, counted and, when go, run: the arrangement the data
+  // is in starts as one sequence, which is also the input of the first
+  // forward pass in lanes.
+  const auto steps = [&](bool go, bool scale_last) FFT_INLINE {
+    int count = 0;
+    idx now = fwd ? width(f.pass[f.count - 1]) : 1;
+    for (int t = 0; t < f.count; ++t) {
+      const int q = fwd ? f.count - 1 - t : t;
+      const pass_geometry& g = f.pass[q];
+      const bool from_lanes = four_lanes && q == 0;
+      const idx w = from_lanes ? 4 : width(g);
+      // The arrangement the pass takes and the one it leaves.
+      const idx takes = from_lanes && !fwd ? 1 : w;
+      const idx leaves = from_lanes ? (fwd ? 1 : 4) : w;
+      // Forward, the data is the output of the pass before (one more group
+      // count in the list); backward, in the input shape of this pass,
+      // which is the output shape of its forward twin.
+      if (takes != now) {
+        ++count;
+        if (go)
+          rearrange(now, takes, fwd ? f.pass[q + 1] : g, a);
+      }
+      now = leaves;
+      ++count;
+      if (!go)
+        continue;
+      const auto run = [&]<bool scaled>() FFT_INLINE {
+        if (from_lanes)
+          run_pass<dir, T, 1, true, scaled>(1, g, a, scale);
+        else if (w == 8)
+          run_pass_in_lanes<dir, T, 8, scaled>(g, a, scale);
+        else if (w == 4)
+          run_pass_in_lanes<dir, T, 4, scaled>(g, a, scale);
+        else
+          run_pass<dir, T, 1, false, scaled>(1, g, a, scale);
+      };
+      if (scale_last && t == f.count - 1)
+        run.template operator()<true>();
+      else
+        run.template operator()<false>();
+    }
+    return count;
+  };
+  const bool scaled = steps(false, false) % 2 == 0;
+  steps(true, scaled);
+  return scaled;
 }
 
+// Returns whether the result is scaled (a sequence held alone, run_alone).
 template <direction dir, class T>
-FFT_INLINE inline void run_passes(idx m, const factor_walk& f, pass_arrays& a) {
+FFT_INLINE inline bool run_passes(idx m, const factor_walk& f, pass_arrays& a, double scale) {
   constexpr bool fwd = dir == direction::forward;
   if constexpr (lanes < T >> 1) {
     if (m == 1 && a.current_dim == 1 && a.xy_dim == 1)
-      return run_alone<dir, T>(f, a);
+      return run_alone<dir, T>(f, a, scale);
   }
   for (int t = 0; t < f.count; ++t)
     run_pass<dir, T>(m, f.pass[fwd ? f.count - 1 - t : t], a);
+  return false;
 }
 
 // data(s, j) = scale * current(s, j) for every sequence and element.
@@ -299,8 +346,8 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if (!use_blocks(m, n, mdim)) {
     pass_arrays a{data, mdim, scratch, data, mdim};
-    run_passes<dir, T>(m, f, a);
-    scale_rows<T>(m, n, a.current, a.current_dim, data, mdim, scale);
+    if (!run_passes<dir, T>(m, f, a, scale))
+      scale_rows<T>(m, n, a.current, a.current_dim, data, mdim, scale);
     return;
   }
   const idx block = sequence_block(n);
@@ -309,7 +356,7 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   for (idx s0 = 0; s0 < m; s0 += block) {
     const idx mb = m - s0 < block ? m - s0 : block;
     pass_arrays a{data + s0, mdim, x, y, mb};
-    run_passes<dir, T>(mb, f, a);
+    run_passes<dir, T>(mb, f, a, scale);
     scale_rows<T>(mb, n, a.current, a.current_dim, data + s0, mdim, scale);
   }
 }

@@ -18,18 +18,24 @@ inline const double* row(const double* x, idx mdim, idx j) {
   return x + mdim * (j - 1);
 }
 
-// A three-index view: (a, b, c), each counted from 1, names element
-// a + D(b-1) + E(c-1) of every sequence, and the pointer returned is that
-// row. The passes of the real FFT see their input and output in the shapes
-// (i, k, j) and (i, j, k) through views like these.
+// A three-index view: (a, b, c), each counted from 1, names the row at
+// x + step_a (a-1) + step_b (b-1) + step_c (c-1). In the multi-sequence
+// storage (rows_view) that is element a + D(b-1) + E(c-1) of every
+// sequence. The passes of the real FFT see their input and output in the
+// shapes (i, k, j) and (i, j, k) through views like these; a single
+// sequence spread over the lanes of vectors has steps of its own.
 template <class P>
 struct view {
   P x;
-  idx mdim, D, E;
+  idx step_a, step_b, step_c;
   P operator()(idx a, idx b, idx c) const {
-    return x + mdim * ((a - 1) + D * (b - 1) + E * (c - 1));
+    return x + step_a * (a - 1) + step_b * (b - 1) + step_c * (c - 1);
   }
 };
+template <class P>
+view<P> rows_view(P x, idx mdim, idx D, idx E) {
+  return {x, mdim, mdim * D, mdim * E};
+}
 
 // f.template operator()<c>(s0) over the sequences s0 .. s0 + c - 1, eight
 // at a time and then one by one: for bodies that carry values from row to

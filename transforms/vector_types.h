@@ -123,6 +123,50 @@ FFT_INLINE inline void transpose4(f64x4& r0, f64x4& r1, f64x4& r2, f64x4& r3) {
   r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// A sequence spread over four lanes, as one group of four slices: element
+// e (from 0) of slice j at p + 4e + j. The butterflies g = 0 .. W-1 side by
+// side (W = lanes of the vector) take their (re, im) from elements 2g and
+// 2g + 1 of each slice, the 8W doubles from p on. load_slices4 gives re[j]
+// and im[j] of slice j, lane g from butterfly g; store_slices4 is the way
+// back.
+FFT_INLINE inline void load_slices4(f64x4 (&re)[4], f64x4 (&im)[4], const double* p) {
+  for (int g = 0; g < 4; ++g) {
+    load(re[g], p + 8 * g);
+    load(im[g], p + 8 * g + 4);
+  }
+  transpose4(re[0], re[1], re[2], re[3]);
+  transpose4(im[0], im[1], im[2], im[3]);
+}
+FFT_INLINE inline void store_slices4(double* p, const f64x4 (&re)[4], const f64x4 (&im)[4]) {
+  f64x4 r[4] = {re[0], re[1], re[2], re[3]}, i[4] = {im[0], im[1], im[2], im[3]};
+  transpose4(r[0], r[1], r[2], r[3]);
+  transpose4(i[0], i[1], i[2], i[3]);
+  for (int g = 0; g < 4; ++g) {
+    store(p + 8 * g, r[g]);
+    store(p + 8 * g + 4, i[g]);
+  }
+}
+FFT_INLINE inline void load_slices4(f64x8 (&re)[4], f64x8 (&im)[4], const double* p) {
+  f64x4 re_lo[4], im_lo[4], re_hi[4], im_hi[4];
+  load_slices4(re_lo, im_lo, p);
+  load_slices4(re_hi, im_hi, p + 32);
+  for (int j = 0; j < 4; ++j) {
+    re[j] = __builtin_shufflevector(re_lo[j], re_hi[j], 0, 1, 2, 3, 4, 5, 6, 7);
+    im[j] = __builtin_shufflevector(im_lo[j], im_hi[j], 0, 1, 2, 3, 4, 5, 6, 7);
+  }
+}
+FFT_INLINE inline void store_slices4(double* p, const f64x8 (&re)[4], const f64x8 (&im)[4]) {
+  f64x4 re_lo[4], im_lo[4], re_hi[4], im_hi[4];
+  for (int j = 0; j < 4; ++j) {
+    re_lo[j] = __builtin_shufflevector(re[j], re[j], 0, 1, 2, 3);
+    re_hi[j] = __builtin_shufflevector(re[j], re[j], 4, 5, 6, 7);
+    im_lo[j] = __builtin_shufflevector(im[j], im[j], 0, 1, 2, 3);
+    im_hi[j] = __builtin_shufflevector(im[j], im[j], 4, 5, 6, 7);
+  }
+  store_slices4(p, re_lo, im_lo);
+  store_slices4(p + 32, re_hi, im_hi);
+}
+
 // On x86-64, functions built for AVX2 and for AVX-512. Their own vectors
 // are all the vectors they hold: the compiler does not vectorise their loops
 // over single doubles (the sequences left over after the vectors) again,
