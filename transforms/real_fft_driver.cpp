@@ -7,7 +7,8 @@
 // backward transform runs them first factor first. Each pass reads the
 // array holding the data and writes the other; the passes alternate
 // between the data and the scratch array, and the result, times 1/sqrt(n),
-// lands in the data array.
+// lands in the data array: stored so by the last pass where it can write
+// there, else scaled on its own.
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -291,17 +292,28 @@ FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double sc
   return scaled;
 }
 
-// Returns whether the result is scaled (a sequence held alone, run_alone).
+// The passes of m sequences, the last one storing its result scaled into
+// result (rows result_dim apart) unless it would read that array itself.
+// Returns whether the result is scaled there. (A sequence held alone:
+// run_alone, with result the data array.)
 template <direction dir, class T>
-FFT_INLINE inline bool run_passes(idx m, const factor_walk& f, pass_arrays& a, double scale) {
+FFT_INLINE inline bool run_passes(idx m, const factor_walk& f, pass_arrays& a, double* result,
+                                  idx result_dim, double scale) {
   constexpr bool fwd = dir == direction::forward;
   if constexpr (lanes < T >> 1) {
     if (m == 1 && a.current_dim == 1 && a.xy_dim == 1)
       return run_alone<dir, T>(f, a, scale);
   }
-  for (int t = 0; t < f.count; ++t)
+  for (int t = 0; t + 1 < f.count; ++t)
     run_pass<dir, T>(m, f.pass[fwd ? f.count - 1 - t : t], a);
-  return false;
+  const pass_geometry& last = f.pass[fwd ? 0 : f.count - 1];
+  if (a.current == result) {
+    run_pass<dir, T>(m, last, a);
+    return false;
+  }
+  pass_on<dir, T, 0, false, true>(last.p, m, last.D, last.L, a.current, a.current_dim, result,
+                                  result_dim, vectors_of(last), scale);
+  return true;
 }
 
 // data(s, j) = scale * current(s, j) for every sequence and element.
@@ -327,7 +339,7 @@ FFT_INLINE inline void scale_rows(idx m, idx n, const double* current, idx curre
 // sequences at a time, copied into two parts of the scratch array (which
 // holds m n doubles, room for two blocks when m >= 2 block), so that each
 // pass runs over a small contiguous block: the first pass reads the block's
-// rows of data, the result is scaled straight back into them. Each sequence
+// rows of data, the last stores its result scaled straight back into them. Each sequence
 // sees the same operations as without blocks. A block takes about 512 KiB
 // of cache for its two parts; lengths above 1024 would leave blocks too
 // narrow for the vectors, and run without.
@@ -346,7 +358,7 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if (!use_blocks(m, n, mdim)) {
     pass_arrays a{data, mdim, scratch, data, mdim};
-    if (!run_passes<dir, T>(m, f, a, scale))
+    if (!run_passes<dir, T>(m, f, a, data, mdim, scale))
       scale_rows<T>(m, n, a.current, a.current_dim, data, mdim, scale);
     return;
   }
@@ -356,8 +368,8 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   for (idx s0 = 0; s0 < m; s0 += block) {
     const idx mb = m - s0 < block ? m - s0 : block;
     pass_arrays a{data + s0, mdim, x, y, mb};
-    run_passes<dir, T>(mb, f, a, scale);
-    scale_rows<T>(mb, n, a.current, a.current_dim, data + s0, mdim, scale);
+    if (!run_passes<dir, T>(mb, f, a, data + s0, mdim, scale))
+      scale_rows<T>(mb, n, a.current, a.current_dim, data + s0, mdim, scale);
   }
 }
 
