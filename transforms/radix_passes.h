@@ -58,39 +58,67 @@ FFT_INLINE inline void each_sequence(idx m, const F& f) {
     f.template operator()<double>(s);
 }
 
+// The forms of a pass beyond the plain one, for a sequence held alone (the
+// first two) and for the last pass of a transform (radix_pass).
+struct pass_form {
+  bool four_lanes = false;
+  bool halves = false;
+  bool scaled = false;
+};
+
 // One pass of radix p = R::p in direction dir: the first element of each
 // group, the butterflies of odd i = 3 .. D with their mirrors, and for even
 // D the last element. Slice j (from 0 here) of the packed side sits at i
 // for even j and at the mirror for odd j (radix_butterflies.h).
 //
-// Two forms serve a sequence held alone at the ends of its run. four_lanes:
-// the
-// radix-4 pass with one group (L = 1) finds its straight side (i, 1, j)
-// spread over four lanes, at 4(i - 1) + j - 1, as the passes that run four
-// groups side by side leave it (forward) or take it (backward), so the
-// sequence needs no regrouping in between. scaled: every value is
-// multiplied by scale as it is stored, the scaling of the transform folded
-// into its last pass (the same product as on the stored value).
-template <direction dir, class T, bool four_lanes, bool scaled, class R>
+// The forms (pass_form). four_lanes: the radix-4 pass with one group
+// (L = 1) finds its straight side (i, 1, j) spread over four lanes, at
+// 4(i - 1) + j - 1, as the passes that run four groups side by side leave
+// it (forward) or take it (backward), so the sequence needs no regrouping
+// in between. halves: a pass on eight groups side by side keeps its packed
+// side as the passes on four groups do: lanes 0-3 of each element as one
+// set of four groups and lanes 4-7 as the next, 4 D p doubles further on
+// (rows of four, sets of groups 8 D p doubles apart). scaled: every value
+// is multiplied by scale as it is stored, the scaling of the transform
+// folded into its last pass (the same product as on the stored value).
+template <direction dir, class T, pass_form form, class R>
 FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
                                   double* b, idx mdim_b, const twiddles& tw, double scale) {
   constexpr int p = R::p;
   constexpr bool fwd = dir == direction::forward;
-  static_assert(!four_lanes || p == 4, "only the radix-4 pass takes a sequence in four lanes");
+  static_assert(!form.four_lanes || p == 4, "only the radix-4 pass takes a sequence in four lanes");
   // The straight side (i, k, j) and the packed side (i, j, k).
-  const view<const double*> in = fwd && four_lanes ? view<const double*>{a, 4, 0, 1}
-                                                   : rows_view(a, mdim_a, D, fwd ? D * L : D * p);
-  const view<double*> out =
-      !fwd && four_lanes ? view<double*>{b, 4, 0, 1} : rows_view(b, mdim_b, D, fwd ? D * p : D * L);
+  const auto side = [&](auto* x, idx mdim, bool straight) FFT_INLINE {
+    using P = decltype(x);
+    if (straight && form.four_lanes)
+      return view<P>{x, 4, 0, 1};
+    if (!straight && form.halves)
+      return view<P>{x, 4, 4 * D, 8 * D * p};
+    return rows_view(x, mdim, D, straight ? D * L : D * p);
+  };
+  const view<const double*> in = side(a, mdim_a, fwd);
+  const view<double*> out = side(b, mdim_b, !fwd);
+  const idx half_step = 4 * D * p;
   // v, times scale in the scaled form.
   const auto finish = [=]<class U>(U& v) FFT_INLINE {
-    if constexpr (scaled)
+    if constexpr (form.scaled)
       v = scale * v;
+  };
+  // Loads from the input side and stores to the output side, in halves
+  // where the packed side is kept so.
+  const auto get = [=]<class U>(U& v, const double* at) FFT_INLINE {
+    if constexpr (form.halves && !fwd && lanes<U> == 8)
+      fft_simd::load_halves(v, at, half_step);
+    else
+      load(v, at);
   };
   const auto put = [=]<class U>(double* at, const U& v) FFT_INLINE {
     U w = v;
     finish(w);
-    store(at, w);
+    if constexpr (form.halves && fwd && lanes<U> == 8)
+      fft_simd::store_halves(at, half_step, w);
+    else
+      store(at, w);
   };
 
   const auto edge = [&](idx at_even, idx at_odd, const auto& butterfly) FFT_INLINE {
@@ -105,7 +133,7 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
       each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
         U u[p], v[p];
         for (int j = 0; j < p; ++j)
-          load(u[j], x[j] + s);
+          get(u[j], x[j] + s);
         butterfly(u, v);
         for (int j = 0; j < p; ++j)
           put(y[j] + s, v[j]);
@@ -134,7 +162,7 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
     cpx<V> x[p], y[p];
     if constexpr (fwd) {
       V re[p], im[p];
-      if constexpr (four_lanes)
+      if constexpr (form.four_lanes)
         fft_simd::load_slices4(re, im, in(i - 1, k, 1));
       else
         for (int j = 0; j < p; ++j)
@@ -168,14 +196,14 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
         finish(re[j]);
         finish(im[j]);
       }
-      if constexpr (four_lanes)
+      if constexpr (form.four_lanes)
         fft_simd::store_slices4(out(i - 1, k, 1), re, im);
       else
         for (int j = 0; j < p; ++j)
           fft_simd::store_pairs(out(i - 1, k, j + 1), re[j], im[j]);
     }
   };
-  const bool alone = four_lanes || (m == 1 && mdim_a == 1 && mdim_b == 1);
+  const bool alone = form.four_lanes || (m == 1 && mdim_a == 1 && mdim_b == 1);
 
   if (D >= 3) {
     for (idx k = 1; k <= L; ++k) {
@@ -216,12 +244,12 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
         each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
           cpx<U> x[p], y[p];
           if constexpr (fwd) {
-            load(x[0].re, xr[0] + s);
-            load(x[0].im, xi[0] + s);
+            get(x[0].re, xr[0] + s);
+            get(x[0].im, xi[0] + s);
             for (int j = 1; j < p; ++j) {
               U ar, ai;
-              load(ar, xr[j] + s);
-              load(ai, xi[j] + s);
+              get(ar, xr[j] + s);
+              get(ai, xi[j] + s);
               fft_radix::twiddle_conjugate(x[j], c[j], sn[j], ar, ai);
             }
             r.forward(x, y);
@@ -231,8 +259,8 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
             }
           } else {
             for (int j = 0; j < p; ++j) {
-              load(x[j].re, xr[j] + s);
-              load(x[j].im, xi[j] + s);
+              get(x[j].re, xr[j] + s);
+              get(x[j].im, xi[j] + s);
             }
             r.backward(x, y);
             put(yr[0] + s, y[0].re);
@@ -509,15 +537,15 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
 }
 
 // One pass of radix p (2, 3, 4, 5 or odd p >= 7) in direction dir, from a
-// into b, in the form four_lanes, scaled (radix_pass; four_lanes for radix
-// 4 only).
-template <direction dir, class T, bool four_lanes = false, bool scaled = false>
+// into b, in the given form (radix_pass; four_lanes for radix 4 only, and
+// the general pass only plain or scaled).
+template <direction dir, class T, pass_form form = pass_form{}>
 FFT_INLINE inline void pass(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                             idx mdim_b, const twiddles& tw, double scale = 1.0) {
   const auto run = [&](const auto& r) FFT_INLINE {
-    radix_pass<dir, T, four_lanes, scaled>(r, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+    radix_pass<dir, T, form>(r, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
   };
-  if constexpr (four_lanes) {
+  if constexpr (form.four_lanes) {
     return run(fft_radix::radix<4>{});
   } else {
     switch (p) {
@@ -530,8 +558,11 @@ FFT_INLINE inline void pass(idx p, idx m, idx D, idx L, double* a, idx mdim_a, d
       case 5:
         return run(fft_radix::radix<5>{});
       default:
+        // The driver keeps halves for the radix passes only.
+        if constexpr (form.halves)
+          __builtin_trap();
         general_pass<dir, T>(m, D, p, L, a, mdim_a, b, mdim_b, tw.w[0]);
-        if constexpr (scaled) {
+        if constexpr (form.scaled) {
           for (idx j = 0; j < D * L * p; ++j) {
             double* const row = b + mdim_b * j;
             each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {

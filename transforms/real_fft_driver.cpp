@@ -23,6 +23,7 @@ namespace {
 
 using fft_passes::direction;
 using fft_passes::each_sequence;
+using fft_passes::pass_form;
 using fft_passes::twiddles;
 using fft_simd::f64x4;
 using fft_simd::f64x8;
@@ -81,59 +82,54 @@ struct pass_arrays {
 };
 
 // One pass, built out of line for each code path, each count of sequences
-// the compiler is told (M; 0 for any count m) and each form (four_lanes,
-// scaled: radix_passes.h), so that no function holds more than the five pass bodies
-// of one case: the compiler's time grows faster than the size of a
-// function.
-template <direction dir, idx M, bool four_lanes, bool scaled>
+// the compiler is told (M; 0 for any count m) and each form (radix_passes.h),
+// so that no function holds more than the five pass bodies of one case: the
+// compiler's time grows faster than the size of a function.
+template <direction dir, idx M, pass_form form>
 void pass_plain(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
                 const twiddles& tw, double scale) {
-  fft_passes::pass<dir, double, four_lanes, scaled>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b,
-                                                    tw, scale);
+  fft_passes::pass<dir, double, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
 }
 #if defined(FFT_TARGETS)
-template <direction dir, idx M, bool four_lanes, bool scaled>
+template <direction dir, idx M, pass_form form>
 FFT_AVX2 void pass_avx2(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
                         const twiddles& tw, double scale) {
-  fft_passes::pass<dir, f64x4, four_lanes, scaled>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw,
-                                                   scale);
+  fft_passes::pass<dir, f64x4, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
 }
-template <direction dir, idx M, bool four_lanes, bool scaled>
+template <direction dir, idx M, pass_form form>
 FFT_AVX512 void pass_avx512(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                             idx mdim_b, const twiddles& tw, double scale) {
-  fft_passes::pass<dir, f64x8, four_lanes, scaled>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw,
-                                                   scale);
+  fft_passes::pass<dir, f64x8, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
 }
 #endif
 
 // The pass on the elements T of a path.
-template <direction dir, class T, idx M, bool four_lanes = false, bool scaled = false>
+template <direction dir, class T, idx M, pass_form form = pass_form{}>
 FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                idx mdim_b, const twiddles& tw, double scale = 1.0) {
 #if defined(FFT_TARGETS)
   if constexpr (lanes<T> == 8)
-    return pass_avx512<dir, M, four_lanes, scaled>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+    return pass_avx512<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
   if constexpr (lanes<T> == 4)
-    return pass_avx2<dir, M, four_lanes, scaled>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+    return pass_avx2<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
 #endif
-  pass_plain<dir, M, four_lanes, scaled>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  pass_plain<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
 }
 
 // The pass of geometry g on the m sequences of a, into the other array.
-template <direction dir, class T, idx M = 0, bool four_lanes = false, bool scaled = false>
+template <direction dir, class T, idx M = 0, pass_form form = pass_form{}>
 FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a, double scale = 1.0) {
-  pass_on<dir, T, M, four_lanes, scaled>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(),
-                                         a.xy_dim, vectors_of(g), scale);
+  pass_on<dir, T, M, form>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
+                           vectors_of(g), scale);
   a.advance();
 }
 
 // The same pass on W groups side by side, where a single sequence is seen
 // as W sequences of length n/W (mdim = W).
-template <direction dir, class T, idx W, bool scaled = false>
+template <direction dir, class T, idx W, pass_form form = pass_form{}>
 FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a,
                                          double scale = 1.0) {
-  pass_on<dir, T, W, false, scaled>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g),
-                                    scale);
+  pass_on<dir, T, W, form>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g), scale);
   a.advance();
 }
 
@@ -226,38 +222,48 @@ FFT_INLINE inline void rearrange(idx from_w, idx to_w, const pass_geometry& g, p
 
 // The passes alternate between the two arrays, and so do the regroupings:
 // an even count of steps ends in the data array, and then the last pass
-// stores the result scaled there. A radix-4 pass with one group (the first
-// factor is a 4) takes the sequence from four lanes, or leaves it there
-// (radix_passes.h), which saves the regrouping between four lanes and one
-// sequence; eight lanes then serve, at the cost of one regrouping, only
-// where that makes the count of steps even. Returns whether the result is
-// scaled.
+// stores the result scaled there. The passes on eight groups keep their
+// packed side in the arrangement of four lanes where a pass on four groups
+// meets them, and a radix-4 pass with one group (the first factor is a 4)
+// takes the sequence from four lanes, or leaves it there (radix_passes.h):
+// regroupings remain only where a pass of those forms is missing. Returns
+// whether the result is scaled.
 template <direction dir, class T>
 FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double scale) {
   constexpr bool fwd = dir == direction::forward;
   const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
-  bool eight = lanes<T> >= 8;
-  if (four_lanes)
-    eight = eight && f.count % 2 == 1 && f.pass[f.count - 1].L % 8 == 0;
-  const auto width = [&](const pass_geometry& g) -> idx {
-    if (eight && g.L % 8 == 0)
+  const auto width = [&](int q) -> idx {
+    const pass_geometry& g = f.pass[q];
+    if (lanes<T> >= 8 && g.L % 8 == 0)
       return 8;
     return g.L % 4 == 0 ? 4 : 1;
+  };
+  // The arrangement of four lanes that pass q takes and leaves: its own
+  // width, four for the radix-4 pass with one group on its lane side, and
+  // four for a pass on eight groups in halves, which it keeps where the
+  // pass beside it (q - 1) runs on four lanes.
+  const auto halves = [&](int q) {
+    return width(q) == 8 && f.pass[q].p <= 5 && q >= 1 &&
+           (width(q - 1) == 4 || (four_lanes && q - 1 == 0));
   };
   // Each step in turn, counted and, when go, run: the arrangement the data
   // is in starts as one sequence, which is also the input of the first
   // forward pass in lanes.
   const auto steps = [&](bool go, bool scale_last) FFT_INLINE {
     int count = 0;
-    idx now = fwd ? width(f.pass[f.count - 1]) : 1;
+    idx now = fwd ? width(f.count - 1) : 1;
     for (int t = 0; t < f.count; ++t) {
       const int q = fwd ? f.count - 1 - t : t;
       const pass_geometry& g = f.pass[q];
       const bool from_lanes = four_lanes && q == 0;
-      const idx w = from_lanes ? 4 : width(g);
-      // The arrangement the pass takes and the one it leaves.
-      const idx takes = from_lanes && !fwd ? 1 : w;
-      const idx leaves = from_lanes ? (fwd ? 1 : 4) : w;
+      const bool in_halves = halves(q);
+      const idx w = from_lanes ? 4 : width(q);
+      // The arrangement the pass takes and the one it leaves (its packed
+      // side is its output forward and its input backward).
+      const idx straight = from_lanes ? 4 : w;
+      const idx packed = from_lanes ? 1 : (in_halves ? 4 : w);
+      const idx takes = fwd ? straight : packed;
+      const idx leaves = fwd ? packed : straight;
       // Forward, the data is the output of the pass before (one more group
       // count in the list); backward, in the input shape of this pass,
       // which is the output shape of its forward twin.
@@ -272,13 +278,15 @@ FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double sc
         continue;
       const auto run = [&]<bool scaled>() FFT_INLINE {
         if (from_lanes)
-          run_pass<dir, T, 1, true, scaled>(1, g, a, scale);
+          run_pass<dir, T, 1, pass_form{.four_lanes = true, .scaled = scaled}>(1, g, a, scale);
+        else if (in_halves)
+          run_pass_in_lanes<dir, T, 8, pass_form{.halves = true, .scaled = scaled}>(g, a, scale);
         else if (w == 8)
-          run_pass_in_lanes<dir, T, 8, scaled>(g, a, scale);
+          run_pass_in_lanes<dir, T, 8, pass_form{.scaled = scaled}>(g, a, scale);
         else if (w == 4)
-          run_pass_in_lanes<dir, T, 4, scaled>(g, a, scale);
+          run_pass_in_lanes<dir, T, 4, pass_form{.scaled = scaled}>(g, a, scale);
         else
-          run_pass<dir, T, 1, false, scaled>(1, g, a, scale);
+          run_pass<dir, T, 1, pass_form{.scaled = scaled}>(1, g, a, scale);
       };
       if (scale_last && t == f.count - 1)
         run.template operator()<true>();
@@ -311,8 +319,8 @@ FFT_INLINE inline bool run_passes(idx m, const factor_walk& f, pass_arrays& a, d
     run_pass<dir, T>(m, last, a);
     return false;
   }
-  pass_on<dir, T, 0, false, true>(last.p, m, last.D, last.L, a.current, a.current_dim, result,
-                                  result_dim, vectors_of(last), scale);
+  pass_on<dir, T, 0, pass_form{.scaled = true}>(last.p, m, last.D, last.L, a.current, a.current_dim,
+                                                result, result_dim, vectors_of(last), scale);
   return true;
 }
 

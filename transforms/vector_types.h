@@ -123,6 +123,21 @@ FFT_INLINE inline void transpose4(f64x4& r0, f64x4& r1, f64x4& r2, f64x4& r3) {
   r3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// Eight lanes kept as two halves of four, lanes 4-7 h doubles after lanes
+// 0-3.
+FFT_INLINE inline void load_halves(f64x8& v, const double* p, idx h) {
+  f64x4 lo, hi;
+  load(lo, p);
+  load(hi, p + h);
+  v = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+FFT_INLINE inline void store_halves(double* p, idx h, const f64x8& v) {
+  const f64x4 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+  const f64x4 hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  store(p, lo);
+  store(p + h, hi);
+}
+
 // A sequence spread over four lanes, as one group of four slices: element
 // e (from 0) of slice j at p + 4e + j. The butterflies g = 0 .. W-1 side by
 // side (W = lanes of the vector) take their (re, im) from elements 2g and
