@@ -43,16 +43,26 @@ struct factor_walk {
   pass_geometry pass[32];
 };
 
-factor_walk walk(idx n, const double* twiddles_at, const double* record) {
+// L is the product of the factors before a pass, D that of the factors
+// after it (formed so, without dividing: the walk runs on every transform).
+factor_walk walk(const double* twiddles_at, const double* record) {
   factor_walk f;
   f.count = static_cast<int>(record[1]);
-  idx L = 1, iw = 0;
+  idx L = 1;
   for (int k = 0; k < f.count; ++k) {
-    const idx p = static_cast<idx>(record[2 + k]);
-    const idx D = n / (L * p);
-    f.pass[k] = {p, D, L, twiddles_at + iw};
-    L *= p;
-    iw += (p - 1) * D;
+    f.pass[k].p = static_cast<idx>(record[2 + k]);
+    f.pass[k].L = L;
+    L *= f.pass[k].p;
+  }
+  idx D = 1;
+  for (int k = f.count - 1; k >= 0; --k) {
+    f.pass[k].D = D;
+    D *= f.pass[k].p;
+  }
+  const double* w = twiddles_at;
+  for (int k = 0; k < f.count; ++k) {
+    f.pass[k].w = w;
+    w += (f.pass[k].p - 1) * f.pass[k].D;
   }
   return f;
 }
@@ -362,7 +372,7 @@ bool use_blocks(idx m, idx n, idx mdim) {
 template <direction dir, class T>
 FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, idx mdim,
                                  const double* twiddles_at, const double* record) {
-  const factor_walk f = walk(n, twiddles_at, record);
+  const factor_walk f = walk(twiddles_at, record);
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if (!use_blocks(m, n, mdim)) {
     pass_arrays a{data, mdim, scratch, data, mdim};
