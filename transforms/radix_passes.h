@@ -205,18 +205,34 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
   };
   const bool alone = form.four_lanes || (m == 1 && mdim_a == 1 && mdim_b == 1);
 
+  // Batches of W butterflies along the sequence from i on, while one fits;
+  // those left after whole batches run as one more batch that ends at the
+  // last butterfly. The butterflies it shares with the batch before are
+  // formed again from the same inputs, in another array than theirs, and
+  // store the same values.
+  const idx last = D % 2 == 0 ? D - 1 : D;
+  const auto batches = [&]<class V>(idx& i, idx k) FFT_INLINE {
+    constexpr idx W = lanes<V>;
+    if (i + 2 * W - 2 > D)
+      return;
+    for (; i + 2 * W - 2 <= D; i += 2 * W)
+      along.template operator()<V>(i, k);
+    if (i <= last) {
+      along.template operator()<V>(last - (2 * W - 2), k);
+      i = last + 2;
+    }
+  };
+
   if (D >= 3) {
     for (idx k = 1; k <= L; ++k) {
       idx i = 3;
       if constexpr (lanes<T> >= 8) {
         if (alone)
-          for (; i + 14 <= D; i += 16)
-            along.template operator()<f64x8>(i, k);
+          batches.template operator()<f64x8>(i, k);
       }
       if constexpr (lanes<T> >= 4) {
         if (alone)
-          for (; i + 6 <= D; i += 8)
-            along.template operator()<f64x4>(i, k);
+          batches.template operator()<f64x4>(i, k);
       }
       for (; i <= D; i += 2) {
         const idx ic = D + 2 - i;
