@@ -5,6 +5,8 @@
 // gives the same bits; the switch lets the tests prove it on any processor.
 #pragma once
 
+#include "transforms/vector_types.h"
+
 namespace fft_path {
 
 // plain: the base instruction set of the build, one double at a time.
@@ -26,5 +28,42 @@ void set(code_path p);
 
 // The name of p, for test messages.
 const char* name(code_path p);
+
+// Runs body.template operator()<T>(), T the element type of the current
+// path (double, f64x4, f64x8), in a function built for that path's
+// instruction set: an FFT_INLINE body becomes part of it, and its vectors
+// registers. For the transforms built on the real FFT, whose own passes
+// choose their path themselves.
+namespace built_for {
+template <class F>
+void plain(const F& body) {
+  body.template operator()<double>();
+}
+#if defined(FFT_TARGETS)
+template <class F>
+FFT_AVX2 void avx2(const F& body) {
+  body.template operator()<fft_simd::f64x4>();
+}
+template <class F>
+FFT_AVX512 void avx512(const F& body) {
+  body.template operator()<fft_simd::f64x8>();
+}
+#endif
+}  // namespace built_for
+
+template <class F>
+void on_current_path(const F& body) {
+#if defined(FFT_TARGETS)
+  switch (current()) {
+    case code_path::avx512:
+      return built_for::avx512(body);
+    case code_path::avx2:
+      return built_for::avx2(body);
+    case code_path::plain:
+      break;
+  }
+#endif
+  built_for::plain(body);
+}
 
 }  // namespace fft_path

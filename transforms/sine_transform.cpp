@@ -10,95 +10,145 @@
 
 #include <cmath>
 
+#include "transforms/code_path.h"
+#include "transforms/radix_passes.h"
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
 #include "transforms/sequence_storage.h"
 
 namespace {
 
-using fft_storage::idx;
+using fft_passes::each_sequence;
+using fft_simd::idx;
+using fft_simd::lanes;
+using fft_simd::load;
+using fft_simd::store;
 using fft_storage::row;
+
+// f.template operator()<U, c>(s0) over groups of c elements U of
+// sequences side by side, s0 .. s0 + c lanes(U) - 1: sixteen sequences at a
+// time on vectors (eight on the plain path), then the rest a vector or one
+// at a time. Bodies that walk down the rows of their group then carry their
+// values in registers, and each row of the group is one stretch of memory.
+template <class T, class F>
+FFT_INLINE inline void in_groups(idx m, const F& f) {
+  constexpr idx c = lanes<T> == 1 ? 8 : 16 / lanes<T>;
+  constexpr idx group = c * lanes<T>;
+  idx s0 = 0;
+  for (; s0 + group <= m; s0 += group)
+    f.template operator()<T, c>(s0);
+  each_sequence<T>(m - s0, [=]<class U>(idx s) FFT_INLINE { f.template operator()<U, 1>(s0 + s); });
+}
 
 // Fold x into the FFT input t(1..n+1): t(1) = 0, and each mirror pair
 // x_k, x_(n+1-k) gives t(k+1) and t(n+2-k); the middle element of an odd
 // length has no partner, and its weight 2 sin(pi/2) = 2 applies to both
 // halves of the pair at once.
-FFT_INLINE inline void fold(idx m, idx n, const double* x, double* t, idx mdim,
-                            const double* weight) {
+template <class U, idx c>
+FFT_INLINE inline void fold_some(idx n, const double* x, idx mdim_x, double* t, idx mdim_t,
+                                 const double* weight, idx s0) {
+  constexpr idx W = lanes<U>;
   const idx h = n / 2;
-  double* t1 = row(t, mdim, 1);
-  for (idx s = 0; s < m; ++s)
-    t1[s] = 0.0;
+  double* t1 = row(t, mdim_t, 1) + s0;
+  for (idx g = 0; g < c; ++g)
+    store(t1 + W * g, U{});
   for (idx k = 1; k <= h; ++k) {
     const idx kc = n + 1 - k;
-    const double* xk = row(x, mdim, k);
-    const double* xkc = row(x, mdim, kc);
-    double* tk = row(t, mdim, k + 1);
-    double* tkc = row(t, mdim, kc + 1);
+    const double* xk = row(x, mdim_x, k) + s0;
+    const double* xkc = row(x, mdim_x, kc) + s0;
+    double* tk = row(t, mdim_t, k + 1) + s0;
+    double* tkc = row(t, mdim_t, kc + 1) + s0;
     const double w = weight[k - 1];
-    for (idx s = 0; s < m; ++s) {
-      const double u = xk[s] - xkc[s];
-      const double v = w * (xk[s] + xkc[s]);
-      tk[s] = u + v;
-      tkc[s] = v - u;
+    for (idx g = 0; g < c; ++g) {
+      U a, b;
+      load(a, xk + W * g);
+      load(b, xkc + W * g);
+      const U u = a - b;
+      const U v = w * (a + b);
+      store(tk + W * g, u + v);
+      store(tkc + W * g, v - u);
     }
   }
   if (n % 2 == 1) {
-    const double* xm = row(x, mdim, h + 1);
-    double* tm = row(t, mdim, h + 2);
-    for (idx s = 0; s < m; ++s)
-      tm[s] = 4.0 * xm[s];
+    const double* xm = row(x, mdim_x, h + 1) + s0;
+    double* tm = row(t, mdim_t, h + 2) + s0;
+    for (idx g = 0; g < c; ++g) {
+      U a;
+      load(a, xm + W * g);
+      store(tm + W * g, 4.0 * a);
+    }
   }
+}
+
+template <class T>
+FFT_INLINE inline void fold(idx m, idx n, const double* x, idx mdim_x, double* t, idx mdim_t,
+                            const double* weight) {
+  const auto some = [=]<class U, idx c>(idx s0)
+                        FFT_INLINE { fold_some<U, c>(n, x, mdim_x, t, mdim_t, weight, s0); };
+  in_groups<T>(m, some);
 }
 
 // Unpack the FFT result t into x: y_(2q) = -Im T_q, and the odd outputs are
 // the running sums y_1 = T_0 / 2, y_(2q+1) = y_(2q-1) + Re T_q, each scaled
-// by r = sqrt(0.5) once the next sum is formed. The running sums of up to
-// eight sequences at a time stay in registers.
-template <idx c>
-FFT_INLINE inline void unpack_some(idx n, double* x, const double* t, idx mdim, double r, idx s0) {
-  double odd[c];  // y_(i-2) before scaling
-  const double* t1 = row(t, mdim, 1) + s0;
-  for (idx s = 0; s < c; ++s)
-    odd[s] = 0.5 * t1[s];
+// by r = sqrt(0.5) once the next sum is formed. The running sums of c
+// elements U of sequences side by side stay in registers.
+template <class U, idx c>
+FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim_x, const double* t, idx mdim_t,
+                                   double r, idx s0) {
+  constexpr idx W = lanes<U>;
+  U odd[c];  // y_(i-2) before scaling
+  const double* t1 = row(t, mdim_t, 1) + s0;
+  for (idx g = 0; g < c; ++g) {
+    load(odd[g], t1 + W * g);
+    odd[g] = 0.5 * odd[g];
+  }
   idx i = 3;
   for (; i <= n; i += 2) {
-    double* xa = row(x, mdim, i - 2) + s0;
-    double* xb = row(x, mdim, i - 1) + s0;
-    const double* tb = row(t, mdim, i - 1) + s0;
-    const double* tc = row(t, mdim, i) + s0;
-    for (idx s = 0; s < c; ++s) {
-      xb[s] = r * -tc[s];
-      xa[s] = r * odd[s];
-      odd[s] = odd[s] + tb[s];
+    double* xa = row(x, mdim_x, i - 2) + s0;
+    double* xb = row(x, mdim_x, i - 1) + s0;
+    const double* tb = row(t, mdim_t, i - 1) + s0;
+    const double* tc = row(t, mdim_t, i) + s0;
+    for (idx g = 0; g < c; ++g) {
+      U vb, vc;
+      load(vc, tc + W * g);
+      store(xb + W * g, r * -vc);
+      store(xa + W * g, r * odd[g]);
+      load(vb, tb + W * g);
+      odd[g] = odd[g] + vb;
     }
   }
-  double* xl = row(x, mdim, i - 2) + s0;
-  for (idx s = 0; s < c; ++s)
-    xl[s] = r * odd[s];
+  double* xl = row(x, mdim_x, i - 2) + s0;
+  for (idx g = 0; g < c; ++g)
+    store(xl + W * g, r * odd[g]);
   if (n % 2 == 0) {
-    double* xn = row(x, mdim, n) + s0;
-    const double* tn = row(t, mdim, n + 1) + s0;
-    for (idx s = 0; s < c; ++s)
-      xn[s] = r * -tn[s];
+    double* xn = row(x, mdim_x, n) + s0;
+    const double* tn = row(t, mdim_t, n + 1) + s0;
+    for (idx g = 0; g < c; ++g) {
+      U v;
+      load(v, tn + W * g);
+      store(xn + W * g, r * -v);
+    }
   }
 }
 
-FFT_INLINE inline void unpack(idx m, idx n, double* x, const double* t, idx mdim, double r) {
-  fft_storage::by_eights(m,
-                         [=]<idx c>(idx s0) FFT_INLINE { unpack_some<c>(n, x, t, mdim, r, s0); });
+template <class T>
+FFT_INLINE inline void unpack(idx m, idx n, double* x, idx mdim_x, const double* t, idx mdim_t,
+                              double r) {
+  const auto some = [=]<class U, idx c>(idx s0)
+                        FFT_INLINE { unpack_some<U, c>(n, x, mdim_x, t, mdim_t, r, s0); };
+  in_groups<T>(m, some);
 }
 
 // Length n >= 3: fold, one FFT of length n+1 on the scratch array (the data
-// array as its scratch), unpack. Inlined with m = mdim = 1 for a sequence
-// held alone, so that its loops lose the loop over sequences.
+// array as its scratch), unpack.
+template <class T>
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table) {
   const idx h = n / 2;
-  fold(m, n, data, scratch, mdim, table);  // weights 2 sin(k pi/(n+1)), k = 1..h
+  fold<T>(m, n, data, mdim, scratch, mdim, table);  // weights 2 sin(k pi/(n+1)), k = 1..h
   real_fft_forward(static_cast<std::int32_t>(m), static_cast<std::int32_t>(n + 1), scratch, data,
                    static_cast<std::int32_t>(mdim), table + h);
-  unpack(m, n, data, scratch, mdim, std::sqrt(0.5));
+  unpack<T>(m, n, data, mdim, scratch, mdim, std::sqrt(0.5));
 }
 
 }  // namespace
@@ -135,8 +185,6 @@ void sine_transform(std::int32_t m, std::int32_t n, double* data, double* scratc
     return;
   }
 
-  if (m == 1 && mdim == 1)
-    through_fft(1, n, data, scratch, 1, table);
-  else
-    through_fft(m, n, data, scratch, mdim, table);
+  const auto run = [=]<class T>() FFT_INLINE { through_fft<T>(m, n, data, scratch, mdim, table); };
+  fft_path::on_current_path(run);
 }
