@@ -88,6 +88,28 @@ FFT_INLINE inline void fold(idx m, idx n, const double* x, idx mdim_x, double* t
   in_groups<T>(m, some);
 }
 
+// The same fold for a sequence held alone: lanes(T) pairs at a time, their
+// first halves x_k, .., x_(k+W-1) loaded up the sequence and their mirrors
+// x_(n+1-k), .., x_(n+2-k-W) down it, and stored the same two ways.
+template <class T>
+FFT_INLINE inline void fold_alone(idx n, const double* x, double* t, const double* weight) {
+  const idx h = n / 2;
+  t[0] = 0.0;
+  each_sequence<T>(h, [=]<class U>(idx s) FFT_INLINE {
+    constexpr idx W = lanes<U>;  // pairs k = s+1 .. s+W, at x(k) and x(n+1-k)
+    U a, b, w;
+    load(a, x + s);
+    fft_simd::load_reversed(b, x + (n - s - W));
+    load(w, weight + s);
+    const U u = a - b;
+    const U v = w * (a + b);
+    store(t + s + 1, u + v);
+    fft_simd::store_reversed(t + (n + 1 - s - W), v - u);
+  });
+  if (n % 2 == 1)
+    t[h + 1] = 4.0 * x[h];
+}
+
 // Unpack the FFT result t into x: y_(2q) = -Im T_q, and the odd outputs are
 // the running sums y_1 = T_0 / 2, y_(2q+1) = y_(2q-1) + Re T_q, each scaled
 // by r = sqrt(0.5) once the next sum is formed. The running sums of c
@@ -145,10 +167,25 @@ template <class T>
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table) {
   const idx h = n / 2;
-  fold<T>(m, n, data, mdim, scratch, mdim, table);  // weights 2 sin(k pi/(n+1)), k = 1..h
-  real_fft_forward(static_cast<std::int32_t>(m), static_cast<std::int32_t>(n + 1), scratch, data,
-                   static_cast<std::int32_t>(mdim), table + h);
-  unpack<T>(m, n, data, mdim, scratch, mdim, std::sqrt(0.5));
+  const double* fft_table = table + h;  // after the weights 2 sin(k pi/(n+1)), k = 1..h
+  const double r = std::sqrt(0.5);
+  const auto fft = [=](idx count, double* x, double* y, idx dim) FFT_INLINE {
+    real_fft_forward(static_cast<std::int32_t>(count), static_cast<std::int32_t>(n + 1), x, y,
+                     static_cast<std::int32_t>(dim), fft_table);
+  };
+  if (m == 1 && mdim == 1) {
+    // The running sum of the unpacking is a chain of n/2 dependent
+    // additions, which sets the time of that step; the even outputs,
+    // unpacked in vectors before it, measured slower than in the same loop,
+    // where they fill the time the chain leaves idle.
+    fold_alone<T>(n, data, scratch, table);
+    fft(1, scratch, data, 1);
+    unpack<T>(1, n, data, 1, scratch, 1, r);
+    return;
+  }
+  fold<T>(m, n, data, mdim, scratch, mdim, table);
+  fft(m, scratch, data, mdim);
+  unpack<T>(m, n, data, mdim, scratch, mdim, r);
 }
 
 }  // namespace

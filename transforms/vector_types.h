@@ -52,6 +52,32 @@ FFT_INLINE inline void store(double* p, const double& v) {
   *p = v;
 }
 
+// v = the lanes(T) doubles from p on in the opposite order (lane g from
+// p + lanes(T) - 1 - g), and the way back: the mirror side of a pass along
+// one sequence, which runs down while the other runs up.
+FFT_INLINE inline void load_reversed(double& v, const double* p) {
+  v = *p;
+}
+FFT_INLINE inline void store_reversed(double* p, const double& v) {
+  *p = v;
+}
+FFT_INLINE inline void load_reversed(f64x4& v, const double* p) {
+  f64x4 a;
+  load(a, p);
+  v = __builtin_shufflevector(a, a, 3, 2, 1, 0);
+}
+FFT_INLINE inline void store_reversed(double* p, const f64x4& v) {
+  store(p, __builtin_shufflevector(v, v, 3, 2, 1, 0));
+}
+FFT_INLINE inline void load_reversed(f64x8& v, const double* p) {
+  f64x8 a;
+  load(a, p);
+  v = __builtin_shufflevector(a, a, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+FFT_INLINE inline void store_reversed(double* p, const f64x8& v) {
+  store(p, __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0));
+}
+
 // Four (eight) pairs (re, im) side by side: re and im of pair g are lanes g
 // of re and im. Loaded from (stored to) the eight (sixteen) doubles from p
 // on, pair g at p + 2g, or, reversed, at p + 6 - 2g (p + 14 - 2g): the
