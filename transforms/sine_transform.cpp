@@ -161,8 +161,24 @@ FFT_INLINE inline void unpack(idx m, idx n, double* x, idx mdim_x, const double*
   in_groups<T>(m, some);
 }
 
-// Length n >= 3: fold, one FFT of length n+1 on the scratch array (the data
-// array as its scratch), unpack.
+// Many sequences run in blocks of this many: each block is folded into a
+// part of the scratch array of its own, with its rows side by side (mdim =
+// the block), put through the FFT there with a second such part as the
+// FFT's scratch, and unpacked into its columns of the data array, so that
+// its rows stay in cache from one step to the next. (Blocks left in their
+// columns, rows mdim apart, measured slower than none: rows 2 KiB apart
+// share few cache sets.) Measured at n = 59 to 4095 and m = 256, sixteen
+// sequences, two vectors a row, are best on AVX-512 by far; the plain and
+// AVX2 paths, whose time goes mostly into the FFT, gain a little from 32 to
+// 128 and take 64.
+template <class T>
+constexpr idx sequence_block = lanes<T> >= 8 ? 16 : 64;
+
+// Length n >= 3: fold, one FFT of length n+1, unpack. The FFT runs on the
+// scratch array with the data array as its scratch, or block by block on
+// two parts of the scratch array when there is room for two blocks: with
+// mdim = m the scratch array is m (n+1) doubles, all of them the
+// transform's (with a larger mdim, rows m+1..mdim are the caller's).
 template <class T>
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table) {
@@ -183,9 +199,21 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     unpack<T>(1, n, data, 1, scratch, 1, r);
     return;
   }
-  fold<T>(m, n, data, mdim, scratch, mdim, table);
-  fft(m, scratch, data, mdim);
-  unpack<T>(m, n, data, mdim, scratch, mdim, r);
+  constexpr idx block = sequence_block<T>;
+  if (mdim != m || m < 2 * block) {
+    fold<T>(m, n, data, mdim, scratch, mdim, table);
+    fft(m, scratch, data, mdim);
+    unpack<T>(m, n, data, mdim, scratch, mdim, r);
+    return;
+  }
+  double* const part = scratch;
+  double* const second_part = scratch + block * (n + 1);
+  for (idx s0 = 0; s0 < m; s0 += block) {
+    const idx mb = m - s0 < block ? m - s0 : block;
+    fold<T>(mb, n, data + s0, mdim, part, mb, table);
+    fft(mb, part, second_part, mb);
+    unpack<T>(mb, n, data + s0, mdim, part, mb, r);
+  }
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ void sine_transform_init(std::int32_t n, double* table);
 // Replaces elements 1..n of each of the m sequences of data by their
 // transform, already scaled as above (no further factor for the inverse).
 // data and scratch each hold n+1 elements per sequence, that is
-// mdim * n + m doubles: element n+1 of data serves the FFT as scratch and is
-// left overwritten; scratch is left with intermediate values. table was
+// mdim * n + m doubles: element n+1 of data may serve the FFT as scratch and
+// be left overwritten; scratch is left with intermediate values. table was
 // filled by sine_transform_init for the same n and is only read.
 // m <= 0 or n <= 1: nothing is read or written (length 1 is the identity).
 void sine_transform(std::int32_t m, std::int32_t n, double* data, double* scratch,

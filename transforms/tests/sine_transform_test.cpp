@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "transforms/real_fft.h"
+#include "transforms/tests/code_paths.h"
 #include "transforms/tests/sequence_block.h"
 #include "transforms/tests/trig_transform_checks.h"
 
@@ -121,6 +122,20 @@ TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
   for (int n : {3, 4, 5, 6, 63, 64, 254, 255}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     trig_check::expect_same_bits(sine, sine_step_by_step, n);
+  }
+}
+
+// Many sequences side by side (mdim = m) run in blocks (of 16 on AVX-512,
+// 64 on the other paths) through the scratch array; the step-by-step
+// version runs each step on all of them at once. Layouts with a last block
+// short of full, and one with spare rows, which runs without blocks.
+class SineTransformOnEachPath : public test_paths::on_each_path {};
+INSTANTIATE_ON_EACH_PATH(SineTransformOnEachPath);
+
+TEST_P(SineTransformOnEachPath, BlocksGiveTheBitsOfTheStepByStepDefinition) {
+  for (int n : {5, 6, 255}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    trig_check::expect_same_bits(sine, sine_step_by_step, n, {{33, 33}, {200, 200}, {130, 137}});
   }
 }
 

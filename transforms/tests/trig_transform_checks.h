@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -161,9 +162,12 @@ inline void expect_degenerate_calls_touch_nothing(const transform& tr) {
 
 // The transform and a plain step-by-step version of it (every step of its
 // definition as a separate pass, in the defined order) give the same bits,
-// for one sequence and for several, with and without spare rows.
-inline void expect_same_bits(const transform& tr, transform_fn step_by_step, int n) {
-  for (shape sh : {shape{1, 1}, shape{1, 3}, shape{5, 5}, shape{6, 9}}) {
+// for one sequence and for several, with and without spare rows, which
+// neither touches.
+inline void expect_same_bits(const transform& tr, transform_fn step_by_step, int n,
+                             std::initializer_list<shape> layouts = {
+                                 {1, 1}, {1, 3}, {5, 5}, {6, 9}}) {
+  for (shape sh : layouts) {
     SCOPED_TRACE("m = " + std::to_string(sh.m) + ", mdim = " + std::to_string(sh.mdim));
     const std::vector<double> table = table_for(tr.init, n);
     sequence_block x(sh.m, n + tr.extra, sh.mdim);
@@ -173,6 +177,8 @@ inline void expect_same_bits(const transform& tr, transform_fn step_by_step, int
     sequence_block t_ref = t;
     tr.apply(sh.m, n, x.data(), t.data(), sh.mdim, table.data());
     step_by_step(sh.m, n, x_ref.data(), t_ref.data(), sh.mdim, table.data());
+    EXPECT_TRUE(x.guards_intact());
+    EXPECT_TRUE(t.guards_intact());
     for (int s = 1; s <= sh.m; ++s) {
       for (int j = 1; j <= n; ++j) {
         ASSERT_EQ(std::bit_cast<std::uint64_t>(x.at(s, j)),
