@@ -36,14 +36,25 @@ typedef double f64x8 __attribute__((vector_size(64)));
 template <class T>
 constexpr idx lanes = sizeof(T) / sizeof(double);
 
-// v = the lanes(T) doubles from p on (any alignment); and the way back.
-template <class T>
-FFT_INLINE inline void load(T& v, const double* p) {
-  __builtin_memcpy(&v, p, sizeof v);
+// The same vectors at any double boundary, which may alias the doubles.
+typedef double f64x4_at_any __attribute__((vector_size(32), aligned(8), may_alias));
+typedef double f64x8_at_any __attribute__((vector_size(64), aligned(8), may_alias));
+
+// v = the lanes(T) doubles from p on (any alignment); and the way back. One
+// vector move each: a copy of the bytes (memcpy) left inside a loop that
+// the compiler keeps can become two 16-byte moves, and a vector read back
+// from two narrower stores waits for them to reach the cache.
+FFT_INLINE inline void load(f64x4& v, const double* p) {
+  v = *reinterpret_cast<const f64x4_at_any*>(p);
 }
-template <class T>
-FFT_INLINE inline void store(double* p, const T& v) {
-  __builtin_memcpy(p, &v, sizeof v);
+FFT_INLINE inline void store(double* p, const f64x4& v) {
+  *reinterpret_cast<f64x4_at_any*>(p) = v;
+}
+FFT_INLINE inline void load(f64x8& v, const double* p) {
+  v = *reinterpret_cast<const f64x8_at_any*>(p);
+}
+FFT_INLINE inline void store(double* p, const f64x8& v) {
+  *reinterpret_cast<f64x8_at_any*>(p) = v;
 }
 FFT_INLINE inline void load(double& v, const double* p) {
   v = *p;
