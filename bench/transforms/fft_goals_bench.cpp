@@ -18,19 +18,23 @@
 //   taskset -c 3 build/release/bench/transforms/fft_goals_bench
 //       --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
 //       --benchmark_min_time=0.05
-// (one command line). The closing table gives nanoseconds per sequence (the
+// (one command line; KIT_FFT_PATH=avx2 in front runs the kit on that code
+// path, see choose_path). The closing table gives nanoseconds per sequence (the
 // median of the repetitions) and the ratio kit / the faster FFTW layout,
 // beside the goal of the row.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "bench/transforms/bench_data.h"
+#include "transforms/code_path.h"
 #include "transforms/real_fft.h"
 #include "transforms/sine_transform.h"
 
@@ -222,11 +226,31 @@ void register_all() {
 
 }  // namespace
 
+// KIT_FFT_PATH=plain, avx2 or avx512 runs the kit on that code path rather
+// than the widest the processor has.
+bool choose_path() {
+  const char* wanted = std::getenv("KIT_FFT_PATH");
+  if (wanted == nullptr)
+    return true;
+  for (fft_path::code_path p :
+       {fft_path::code_path::plain, fft_path::code_path::avx2, fft_path::code_path::avx512}) {
+    if (std::strcmp(wanted, fft_path::name(p)) == 0 && fft_path::available(p)) {
+      fft_path::set(p);
+      return true;
+    }
+  }
+  std::fprintf(stderr, "KIT_FFT_PATH=%s: no such code path on this processor\n", wanted);
+  return false;
+}
+
 int main(int argc, char** argv) {
+  if (!choose_path())
+    return 1;
   register_all();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  std::printf("kit on the %s path\n", fft_path::name(fft_path::current()));
   goals_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_table();
