@@ -1,7 +1,7 @@
 // The passes of the mixed-radix real FFT and the two pass drivers, one call
 // each: the interface the tests use to check a pass on its own. (The
 // transforms themselves run the passes of radix_passes.h through the driver
-// in real_fft_driver.cpp.) Each runs on the code path chosen (code_path.h).
+// in real_fft_driver.h.) Each runs on the code path chosen (code_path.h).
 //
 // A pass of radix p works on n = D * L * p elements per sequence: L groups
 // (the product of the factors before p), each of inner length D (the

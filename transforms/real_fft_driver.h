@@ -1,7 +1,11 @@
 // The real FFT's pass driver, for both directions, and the layer that
-// chooses how the passes meet the storage: the width of the elements (the
-// code path) and, for a single sequence held alone, four or eight of its
-// groups side by side in the lanes of a vector; blocks of many sequences.
+// chooses how the passes meet the storage: for a single sequence held
+// alone, four or eight of its groups side by side in the lanes of a vector
+// and the form each pass takes there; blocks of many sequences. Generic
+// over the element type of a code path; real_fft_plain.cpp,
+// real_fft_avx2.cpp and real_fft_avx512.cpp build it for each path, each
+// on its own so that the paths compile side by side, and real_fft.cpp
+// chooses among them.
 //
 // The forward transform runs one pass per factor, last factor first; the
 // backward transform runs them first factor first. Each pass reads the
@@ -9,19 +13,22 @@
 // between the data and the scratch array, and the result, times 1/sqrt(n),
 // lands in the data array: stored so by the last pass where it can write
 // there, else scaled on its own.
-#include <cmath>
-#include <cstdint>
-#include <initializer_list>
+#pragma once
 
-#include "transforms/code_path.h"
+#include <cmath>
+
 #include "transforms/radix_passes.h"
-#include "transforms/real_fft.h"
-#include "transforms/real_fft_passes.h"
 #include "transforms/vector_types.h"
 
-namespace {
+namespace fft_driver {
 
 using fft_passes::direction;
+
+// Each code path's file builds its own copy of what follows, with internal
+// linkage: the compiler then sees every call of each pass function and
+// specialises it for the constants its callers pass.
+namespace {
+
 using fft_passes::each_sequence;
 using fft_passes::pass_form;
 using fft_passes::twiddles;
@@ -45,7 +52,7 @@ struct factor_walk {
 
 // L is the product of the factors before a pass, D that of the factors
 // after it (formed so, without dividing: the walk runs on every transform).
-factor_walk walk(const double* twiddles_at, const double* record) {
+inline factor_walk walk(const double* twiddles_at, const double* record) {
   factor_walk f;
   f.count = static_cast<int>(record[1]);
   idx L = 1;
@@ -67,7 +74,7 @@ factor_walk walk(const double* twiddles_at, const double* record) {
   return f;
 }
 
-twiddles vectors_of(const pass_geometry& g) {
+inline twiddles vectors_of(const pass_geometry& g) {
   twiddles tw;
   for (idx q = 1; q < g.p && q <= 16; ++q)
     tw.w[q - 1] = g.w + (q - 1) * g.D;
@@ -361,11 +368,11 @@ FFT_INLINE inline void scale_rows(idx m, idx n, const double* current, idx curre
 // sees the same operations as without blocks. A block takes about 512 KiB
 // of cache for its two parts; lengths above 1024 would leave blocks too
 // narrow for the vectors, and run without.
-idx sequence_block(idx n) {
+inline idx sequence_block(idx n) {
   const idx rows = 32768 / n;
   return rows - rows % 8;
 }
-bool use_blocks(idx m, idx n, idx mdim) {
+inline bool use_blocks(idx m, idx n, idx mdim) {
   return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block(n);
 }
 
@@ -398,221 +405,41 @@ FFT_INLINE inline void one_pass(idx p, idx m, idx D, idx L, double* a, double* b
   pass_on<dir, T, 0>(p, m, D, L, a, mdim, b, mdim, tw);
 }
 
-// Each entry point built once per code path.
-template <direction dir>
-void transform_plain(idx m, idx n, double* data, double* scratch, idx mdim, const double* tw,
-                     const double* record) {
-  transform<dir, double>(m, n, data, scratch, mdim, tw, record);
+// Both of them for a direction chosen at run time.
+template <class T>
+FFT_INLINE inline void transform_in(direction dir, idx m, idx n, double* data, double* scratch,
+                                    idx mdim, const double* tw, const double* record) {
+  if (dir == direction::forward)
+    transform<direction::forward, T>(m, n, data, scratch, mdim, tw, record);
+  else
+    transform<direction::backward, T>(m, n, data, scratch, mdim, tw, record);
 }
-template <direction dir>
-void one_pass_plain(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
-                    const twiddles& tw) {
-  one_pass<dir, double>(p, m, D, L, a, b, mdim, tw);
-}
-#if defined(FFT_TARGETS)
-template <direction dir>
-FFT_AVX2 void transform_avx2(idx m, idx n, double* data, double* scratch, idx mdim,
-                             const double* tw, const double* record) {
-  transform<dir, f64x4>(m, n, data, scratch, mdim, tw, record);
-}
-template <direction dir>
-FFT_AVX512 void transform_avx512(idx m, idx n, double* data, double* scratch, idx mdim,
-                                 const double* tw, const double* record) {
-  transform<dir, f64x8>(m, n, data, scratch, mdim, tw, record);
-}
-template <direction dir>
-FFT_AVX2 void one_pass_avx2(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
-                            const twiddles& tw) {
-  one_pass<dir, f64x4>(p, m, D, L, a, b, mdim, tw);
-}
-template <direction dir>
-FFT_AVX512 void one_pass_avx512(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
-                                const twiddles& tw) {
-  one_pass<dir, f64x8>(p, m, D, L, a, b, mdim, tw);
-}
-#endif
-
-template <direction dir>
-void dispatch(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
-              const double* tw, const double* record) {
-  if (m <= 0 || n <= 1)
-    return;
-#if defined(FFT_TARGETS)
-  switch (fft_path::current()) {
-    case fft_path::code_path::avx512:
-      return transform_avx512<dir>(m, n, data, scratch, mdim, tw, record);
-    case fft_path::code_path::avx2:
-      return transform_avx2<dir>(m, n, data, scratch, mdim, tw, record);
-    case fft_path::code_path::plain:
-      break;
-  }
-#endif
-  transform_plain<dir>(m, n, data, scratch, mdim, tw, record);
-}
-
-template <direction dir>
-void dispatch_pass(idx p, idx m, idx D, idx L, const double* a, double* b, idx mdim,
-                   const twiddles& tw) {
-  if (m <= 0)
-    return;
-  // Only the general pass works in its input, and the test interface
-  // hands it writable arrays; the radix passes only read theirs.
-  double* const in = const_cast<double*>(a);
-#if defined(FFT_TARGETS)
-  switch (fft_path::current()) {
-    case fft_path::code_path::avx512:
-      return one_pass_avx512<dir>(p, m, D, L, in, b, mdim, tw);
-    case fft_path::code_path::avx2:
-      return one_pass_avx2<dir>(p, m, D, L, in, b, mdim, tw);
-    case fft_path::code_path::plain:
-      break;
-  }
-#endif
-  one_pass_plain<dir>(p, m, D, L, in, b, mdim, tw);
-}
-
-twiddles vectors(std::initializer_list<const double*> w) {
-  twiddles tw{};
-  int q = 0;
-  for (const double* v : w)
-    tw.w[q++] = v;
-  return tw;
-}
-
-// Rows 1..m of n elements from one array to the other.
-void copy_sequences(idx m, idx n, const double* from, double* to, idx mdim) {
-  for (idx j = 0; j < n; ++j)
-    for (idx s = 0; s < m; ++s)
-      to[s + mdim * j] = from[s + mdim * j];
+template <class T>
+FFT_INLINE inline void one_pass_in(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
+                                   idx mdim, const twiddles& tw) {
+  if (dir == direction::forward)
+    one_pass<direction::forward, T>(p, m, D, L, a, b, mdim, tw);
+  else
+    one_pass<direction::backward, T>(p, m, D, L, a, b, mdim, tw);
 }
 
 }  // namespace
 
-void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                             std::int32_t mdim, const double* twiddles_at, const double* record) {
-  dispatch<direction::forward>(m, n, data, scratch, mdim, twiddles_at, record);
-}
-
-void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                              std::int32_t mdim, const double* twiddles_at, const double* record) {
-  dispatch<direction::backward>(m, n, data, scratch, mdim, twiddles_at, record);
-}
-
-void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                      std::int32_t mdim, const double* table) {
-  if (m <= 0 || n <= 1)
-    return;
-  real_fft_forward_passes(m, n, data, scratch, mdim, table, table + n);
-}
-
-void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                       std::int32_t mdim, const double* table) {
-  if (m <= 0 || n <= 1)
-    return;
-  real_fft_backward_passes(m, n, data, scratch, mdim, table, table + n);
-}
-
-void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
-                         std::int32_t mdim, const double* w1) {
-  dispatch_pass<direction::forward>(2, m, D, L, A, B, mdim, vectors({w1}));
-}
-void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
-                         std::int32_t mdim, const double* w1, const double* w2) {
-  dispatch_pass<direction::forward>(3, m, D, L, A, B, mdim, vectors({w1, w2}));
-}
-void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
-                         std::int32_t mdim, const double* w1, const double* w2, const double* w3) {
-  dispatch_pass<direction::forward>(4, m, D, L, A, B, mdim, vectors({w1, w2, w3}));
-}
-void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
-                         std::int32_t mdim, const double* w1, const double* w2, const double* w3,
-                         const double* w4) {
-  dispatch_pass<direction::forward>(5, m, D, L, A, B, mdim, vectors({w1, w2, w3, w4}));
-}
-void backward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                          double* B, std::int32_t mdim, const double* w1) {
-  dispatch_pass<direction::backward>(2, m, D, L, A, B, mdim, vectors({w1}));
-}
-void backward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                          double* B, std::int32_t mdim, const double* w1, const double* w2) {
-  dispatch_pass<direction::backward>(3, m, D, L, A, B, mdim, vectors({w1, w2}));
-}
-void backward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                          double* B, std::int32_t mdim, const double* w1, const double* w2,
-                          const double* w3) {
-  dispatch_pass<direction::backward>(4, m, D, L, A, B, mdim, vectors({w1, w2, w3}));
-}
-void backward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
-                          double* B, std::int32_t mdim, const double* w1, const double* w2,
-                          const double* w3, const double* w4) {
-  dispatch_pass<direction::backward>(5, m, D, L, A, B, mdim, vectors({w1, w2, w3, w4}));
-}
-
-// The general pass runs from one array into the other; these keep the
-// roles the test interface gives first and second.
-void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
-                          double* first, double* second, std::int32_t mdim, const double* w) {
-  if (D == 1)
-    return dispatch_pass<direction::forward>(p, m, D, L, second, first, mdim, vectors({w}));
-  dispatch_pass<direction::forward>(p, m, D, L, first, second, mdim, vectors({w}));
-  copy_sequences(m, static_cast<idx>(D) * L * p, second, first, mdim);
-}
-void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
-                           double* first, double* second, std::int32_t mdim, const double* w) {
-  dispatch_pass<direction::backward>(p, m, D, L, first, second, mdim, vectors({w}));
-  if (D > 1)
-    copy_sequences(m, static_cast<idx>(D) * L * p, second, first, mdim);
-}
-
-// The code paths (code_path.h).
-namespace {
-fft_path::code_path widest_available() {
-  if (fft_path::available(fft_path::code_path::avx512))
-    return fft_path::code_path::avx512;
-  if (fft_path::available(fft_path::code_path::avx2))
-    return fft_path::code_path::avx2;
-  return fft_path::code_path::plain;
-}
-fft_path::code_path& chosen_path() {
-  static fft_path::code_path p = widest_available();
-  return p;
-}
-}  // namespace
-
-bool fft_path::available(code_path p) {
-  switch (p) {
-    case code_path::plain:
-      return true;
+// The transform and one pass on their own (the passes' test interface),
+// built for each code path: arguments as transform_in and one_pass_in.
+void transform_plain(direction dir, idx m, idx n, double* data, double* scratch, idx mdim,
+                     const double* tw, const double* record);
+void one_pass_plain(direction dir, idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
+                    const twiddles& tw);
 #if defined(FFT_TARGETS)
-    case code_path::avx2:
-      return fft_simd::processor_has_avx2();
-    case code_path::avx512:
-      return fft_simd::processor_has_avx512();
-#else
-    case code_path::avx2:
-    case code_path::avx512:
-      return false;
+FFT_AVX2 void transform_avx2(direction dir, idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* tw, const double* record);
+FFT_AVX2 void one_pass_avx2(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
+                            idx mdim, const twiddles& tw);
+FFT_AVX512 void transform_avx512(direction dir, idx m, idx n, double* data, double* scratch,
+                                 idx mdim, const double* tw, const double* record);
+FFT_AVX512 void one_pass_avx512(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
+                                idx mdim, const twiddles& tw);
 #endif
-  }
-  return false;
-}
 
-fft_path::code_path fft_path::current() {
-  return chosen_path();
-}
-
-void fft_path::set(code_path p) {
-  chosen_path() = p;
-}
-
-const char* fft_path::name(code_path p) {
-  switch (p) {
-    case code_path::avx2:
-      return "avx2";
-    case code_path::avx512:
-      return "avx512";
-    case code_path::plain:
-      break;
-  }
-  return "plain";
-}
+}  // namespace fft_driver

@@ -1,0 +1,202 @@
+// The real FFT's entry points (real_fft.h) and the passes' test interface
+// (real_fft_passes.h): each runs the driver built for the code path chosen
+// (code_path.h), which this file also keeps.
+#include "transforms/real_fft.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "transforms/code_path.h"
+#include "transforms/real_fft_driver.h"
+#include "transforms/real_fft_passes.h"
+
+namespace {
+
+using fft_passes::direction;
+using fft_passes::twiddles;
+using fft_simd::idx;
+
+template <direction dir>
+void dispatch(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
+              const double* tw, const double* record) {
+  if (m <= 0 || n <= 1)
+    return;
+#if defined(FFT_TARGETS)
+  switch (fft_path::current()) {
+    case fft_path::code_path::avx512:
+      return fft_driver::transform_avx512(dir, m, n, data, scratch, mdim, tw, record);
+    case fft_path::code_path::avx2:
+      return fft_driver::transform_avx2(dir, m, n, data, scratch, mdim, tw, record);
+    case fft_path::code_path::plain:
+      break;
+  }
+#endif
+  fft_driver::transform_plain(dir, m, n, data, scratch, mdim, tw, record);
+}
+
+template <direction dir>
+void dispatch_pass(idx p, idx m, idx D, idx L, const double* a, double* b, idx mdim,
+                   const twiddles& tw) {
+  if (m <= 0)
+    return;
+  // Only the general pass works in its input, and the test interface
+  // hands it writable arrays; the radix passes only read theirs.
+  double* const in = const_cast<double*>(a);
+#if defined(FFT_TARGETS)
+  switch (fft_path::current()) {
+    case fft_path::code_path::avx512:
+      return fft_driver::one_pass_avx512(dir, p, m, D, L, in, b, mdim, tw);
+    case fft_path::code_path::avx2:
+      return fft_driver::one_pass_avx2(dir, p, m, D, L, in, b, mdim, tw);
+    case fft_path::code_path::plain:
+      break;
+  }
+#endif
+  fft_driver::one_pass_plain(dir, p, m, D, L, in, b, mdim, tw);
+}
+
+twiddles vectors(std::initializer_list<const double*> w) {
+  twiddles tw{};
+  int q = 0;
+  for (const double* v : w)
+    tw.w[q++] = v;
+  return tw;
+}
+
+// Rows 1..m of n elements from one array to the other.
+void copy_sequences(idx m, idx n, const double* from, double* to, idx mdim) {
+  for (idx j = 0; j < n; ++j)
+    for (idx s = 0; s < m; ++s)
+      to[s + mdim * j] = from[s + mdim * j];
+}
+
+}  // namespace
+
+void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                             std::int32_t mdim, const double* twiddles_at, const double* record) {
+  dispatch<direction::forward>(m, n, data, scratch, mdim, twiddles_at, record);
+}
+
+void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                              std::int32_t mdim, const double* twiddles_at, const double* record) {
+  dispatch<direction::backward>(m, n, data, scratch, mdim, twiddles_at, record);
+}
+
+void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                      std::int32_t mdim, const double* table) {
+  if (m <= 0 || n <= 1)
+    return;
+  real_fft_forward_passes(m, n, data, scratch, mdim, table, table + n);
+}
+
+void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                       std::int32_t mdim, const double* table) {
+  if (m <= 0 || n <= 1)
+    return;
+  real_fft_backward_passes(m, n, data, scratch, mdim, table, table + n);
+}
+
+void forward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1) {
+  dispatch_pass<direction::forward>(2, m, D, L, A, B, mdim, vectors({w1}));
+}
+void forward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2) {
+  dispatch_pass<direction::forward>(3, m, D, L, A, B, mdim, vectors({w1, w2}));
+}
+void forward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2, const double* w3) {
+  dispatch_pass<direction::forward>(4, m, D, L, A, B, mdim, vectors({w1, w2, w3}));
+}
+void forward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A, double* B,
+                         std::int32_t mdim, const double* w1, const double* w2, const double* w3,
+                         const double* w4) {
+  dispatch_pass<direction::forward>(5, m, D, L, A, B, mdim, vectors({w1, w2, w3, w4}));
+}
+void backward_pass_radix2(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1) {
+  dispatch_pass<direction::backward>(2, m, D, L, A, B, mdim, vectors({w1}));
+}
+void backward_pass_radix3(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2) {
+  dispatch_pass<direction::backward>(3, m, D, L, A, B, mdim, vectors({w1, w2}));
+}
+void backward_pass_radix4(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2,
+                          const double* w3) {
+  dispatch_pass<direction::backward>(4, m, D, L, A, B, mdim, vectors({w1, w2, w3}));
+}
+void backward_pass_radix5(std::int32_t m, std::int32_t D, std::int32_t L, const double* A,
+                          double* B, std::int32_t mdim, const double* w1, const double* w2,
+                          const double* w3, const double* w4) {
+  dispatch_pass<direction::backward>(5, m, D, L, A, B, mdim, vectors({w1, w2, w3, w4}));
+}
+
+// The general pass runs from one array into the other; these keep the
+// roles the test interface gives first and second.
+void forward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
+                          double* first, double* second, std::int32_t mdim, const double* w) {
+  if (D == 1)
+    return dispatch_pass<direction::forward>(p, m, D, L, second, first, mdim, vectors({w}));
+  dispatch_pass<direction::forward>(p, m, D, L, first, second, mdim, vectors({w}));
+  copy_sequences(m, static_cast<idx>(D) * L * p, second, first, mdim);
+}
+void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::int32_t L,
+                           double* first, double* second, std::int32_t mdim, const double* w) {
+  dispatch_pass<direction::backward>(p, m, D, L, first, second, mdim, vectors({w}));
+  if (D > 1)
+    copy_sequences(m, static_cast<idx>(D) * L * p, second, first, mdim);
+}
+
+// The code paths (code_path.h).
+namespace {
+fft_path::code_path widest_available() {
+  if (fft_path::available(fft_path::code_path::avx512))
+    return fft_path::code_path::avx512;
+  if (fft_path::available(fft_path::code_path::avx2))
+    return fft_path::code_path::avx2;
+  return fft_path::code_path::plain;
+}
+fft_path::code_path& chosen_path() {
+  static fft_path::code_path p = widest_available();
+  return p;
+}
+}  // namespace
+
+bool fft_path::available(code_path p) {
+  switch (p) {
+    case code_path::plain:
+      return true;
+#if defined(FFT_TARGETS)
+    case code_path::avx2:
+      return fft_simd::processor_has_avx2();
+    case code_path::avx512:
+      return fft_simd::processor_has_avx512();
+#else
+    case code_path::avx2:
+    case code_path::avx512:
+      return false;
+#endif
+  }
+  return false;
+}
+
+fft_path::code_path fft_path::current() {
+  return chosen_path();
+}
+
+void fft_path::set(code_path p) {
+  chosen_path() = p;
+}
+
+const char* fft_path::name(code_path p) {
+  switch (p) {
+    case code_path::avx2:
+      return "avx2";
+    case code_path::avx512:
+      return "avx512";
+    case code_path::plain:
+      break;
+  }
+  return "plain";
+}
