@@ -360,20 +360,18 @@ FFT_INLINE inline void scale_rows(idx m, idx n, const double* current, idx curre
 }
 
 // Many sequences side by side (mdim = m) fill more cache than the passes
-// can stream through fast. They then run in blocks of sequence_block(n)
+// can stream through fast. They then run in blocks of sequence_block
 // sequences at a time, copied into two parts of the scratch array (which
 // holds m n doubles, room for two blocks when m >= 2 block), so that each
 // pass runs over a small contiguous block: the first pass reads the block's
-// rows of data, the last stores its result scaled straight back into them. Each sequence
-// sees the same operations as without blocks. A block takes about 512 KiB
-// of cache for its two parts; lengths above 1024 would leave blocks too
-// narrow for the vectors, and run without.
-inline idx sequence_block(idx n) {
-  const idx rows = 32768 / n;
-  return rows - rows % 8;
-}
+// rows of data, the last stores its result scaled straight back into them.
+// Each sequence sees the same operations as without blocks. The two parts
+// of a block take 512 n bytes of cache (32 sequences were the fastest
+// measured, against 16, 64 and 32768 / n); above n = 1024 they would not
+// fit the second-level cache, and such lengths run without.
+constexpr idx sequence_block = 32;
 inline bool use_blocks(idx m, idx n, idx mdim) {
-  return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block(n);
+  return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block;
 }
 
 template <direction dir, class T>
@@ -387,7 +385,7 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
       scale_rows<T>(m, n, a.current, a.current_dim, data, mdim, scale);
     return;
   }
-  const idx block = sequence_block(n);
+  const idx block = sequence_block;
   double* const x = scratch;
   double* const y = scratch + n * block;
   for (idx s0 = 0; s0 < m; s0 += block) {
