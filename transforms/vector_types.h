@@ -198,25 +198,41 @@ FFT_INLINE inline void store_slices4(double* p, const f64x4 (&re)[4], const f64x
     store(p + 8 * g + 4, i[g]);
   }
 }
+// Eight butterflies: each vector holds butterfly g in lanes 0-3 and g + 4
+// in lanes 4-7, and both halves are transposed at once.
+FFT_INLINE inline void transpose4_halves(f64x8& r0, f64x8& r1, f64x8& r2, f64x8& r3) {
+  const f64x8 t0 = __builtin_shufflevector(r0, r1, 0, 8, 2, 10, 4, 12, 6, 14);
+  const f64x8 t1 = __builtin_shufflevector(r0, r1, 1, 9, 3, 11, 5, 13, 7, 15);
+  const f64x8 t2 = __builtin_shufflevector(r2, r3, 0, 8, 2, 10, 4, 12, 6, 14);
+  const f64x8 t3 = __builtin_shufflevector(r2, r3, 1, 9, 3, 11, 5, 13, 7, 15);
+  r0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+  r1 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+  r2 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+  r3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
 FFT_INLINE inline void load_slices4(f64x8 (&re)[4], f64x8 (&im)[4], const double* p) {
-  f64x4 re_lo[4], im_lo[4], re_hi[4], im_hi[4];
-  load_slices4(re_lo, im_lo, p);
-  load_slices4(re_hi, im_hi, p + 32);
-  for (int j = 0; j < 4; ++j) {
-    re[j] = __builtin_shufflevector(re_lo[j], re_hi[j], 0, 1, 2, 3, 4, 5, 6, 7);
-    im[j] = __builtin_shufflevector(im_lo[j], im_hi[j], 0, 1, 2, 3, 4, 5, 6, 7);
+  for (int g = 0; g < 4; ++g) {
+    f64x4 a, b, c, d;
+    load(a, p + 8 * g);
+    load(b, p + 8 * (g + 4));
+    load(c, p + 8 * g + 4);
+    load(d, p + 8 * (g + 4) + 4);
+    re[g] = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+    im[g] = __builtin_shufflevector(c, d, 0, 1, 2, 3, 4, 5, 6, 7);
   }
+  transpose4_halves(re[0], re[1], re[2], re[3]);
+  transpose4_halves(im[0], im[1], im[2], im[3]);
 }
 FFT_INLINE inline void store_slices4(double* p, const f64x8 (&re)[4], const f64x8 (&im)[4]) {
-  f64x4 re_lo[4], im_lo[4], re_hi[4], im_hi[4];
-  for (int j = 0; j < 4; ++j) {
-    re_lo[j] = __builtin_shufflevector(re[j], re[j], 0, 1, 2, 3);
-    re_hi[j] = __builtin_shufflevector(re[j], re[j], 4, 5, 6, 7);
-    im_lo[j] = __builtin_shufflevector(im[j], im[j], 0, 1, 2, 3);
-    im_hi[j] = __builtin_shufflevector(im[j], im[j], 4, 5, 6, 7);
+  f64x8 r[4] = {re[0], re[1], re[2], re[3]}, i[4] = {im[0], im[1], im[2], im[3]};
+  transpose4_halves(r[0], r[1], r[2], r[3]);
+  transpose4_halves(i[0], i[1], i[2], i[3]);
+  for (int g = 0; g < 4; ++g) {
+    store(p + 8 * g, __builtin_shufflevector(r[g], r[g], 0, 1, 2, 3));
+    store(p + 8 * (g + 4), __builtin_shufflevector(r[g], r[g], 4, 5, 6, 7));
+    store(p + 8 * g + 4, __builtin_shufflevector(i[g], i[g], 0, 1, 2, 3));
+    store(p + 8 * (g + 4) + 4, __builtin_shufflevector(i[g], i[g], 4, 5, 6, 7));
   }
-  store_slices4(p, re_lo, im_lo);
-  store_slices4(p + 32, re_hi, im_hi);
 }
 
 // On x86-64, functions built for AVX2 and for AVX-512. Their own vectors
