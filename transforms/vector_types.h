@@ -212,13 +212,8 @@ FFT_INLINE inline void transpose4_halves(f64x8& r0, f64x8& r1, f64x8& r2, f64x8&
 }
 FFT_INLINE inline void load_slices4(f64x8 (&re)[4], f64x8 (&im)[4], const double* p) {
   for (int g = 0; g < 4; ++g) {
-    f64x4 a, b, c, d;
-    load(a, p + 8 * g);
-    load(b, p + 8 * (g + 4));
-    load(c, p + 8 * g + 4);
-    load(d, p + 8 * (g + 4) + 4);
-    re[g] = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
-    im[g] = __builtin_shufflevector(c, d, 0, 1, 2, 3, 4, 5, 6, 7);
+    load_halves(re[g], p + 8 * g, 32);
+    load_halves(im[g], p + 8 * g + 4, 32);
   }
   transpose4_halves(re[0], re[1], re[2], re[3]);
   transpose4_halves(im[0], im[1], im[2], im[3]);
@@ -228,10 +223,8 @@ FFT_INLINE inline void store_slices4(double* p, const f64x8 (&re)[4], const f64x
   transpose4_halves(r[0], r[1], r[2], r[3]);
   transpose4_halves(i[0], i[1], i[2], i[3]);
   for (int g = 0; g < 4; ++g) {
-    store(p + 8 * g, __builtin_shufflevector(r[g], r[g], 0, 1, 2, 3));
-    store(p + 8 * (g + 4), __builtin_shufflevector(r[g], r[g], 4, 5, 6, 7));
-    store(p + 8 * g + 4, __builtin_shufflevector(i[g], i[g], 0, 1, 2, 3));
-    store(p + 8 * (g + 4) + 4, __builtin_shufflevector(i[g], i[g], 4, 5, 6, 7));
+    store_halves(p + 8 * g, 32, r[g]);
+    store_halves(p + 8 * g + 4, 32, i[g]);
   }
 }
 
