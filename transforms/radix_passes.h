@@ -554,7 +554,7 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
 
 // One pass of radix p (2, 3, 4, 5 or odd p >= 7) in direction dir, from a
 // into b, in the given form (radix_pass; four_lanes for radix 4 only, and
-// the general pass only plain or scaled).
+// the general pass only plain).
 template <direction dir, class T, pass_form form = pass_form{}>
 FFT_INLINE inline void pass(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                             idx mdim_b, const twiddles& tw, double scale = 1.0) {
@@ -574,21 +574,11 @@ FFT_INLINE inline void pass(idx p, idx m, idx D, idx L, double* a, idx mdim_a, d
       case 5:
         return run(fft_radix::radix<5>{});
       default:
-        // The driver keeps halves for the radix passes only.
-        if constexpr (form.halves)
+        // The driver gives the forms to the radix passes only.
+        if constexpr (form.halves || form.scaled)
           __builtin_trap();
-        general_pass<dir, T>(m, D, p, L, a, mdim_a, b, mdim_b, tw.w[0]);
-        if constexpr (form.scaled) {
-          for (idx j = 0; j < D * L * p; ++j) {
-            double* const row = b + mdim_b * j;
-            each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-              U v;
-              load(v, row + s);
-              v = scale * v;
-              store(row + s, v);
-            });
-          }
-        }
+        else
+          general_pass<dir, T>(m, D, p, L, a, mdim_a, b, mdim_b, tw.w[0]);
     }
   }
 }

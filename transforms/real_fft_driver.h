@@ -237,6 +237,12 @@ FFT_INLINE inline void rearrange(idx from_w, idx to_w, const pass_geometry& g, p
   a.advance();
 }
 
+// Whether a pass can store its result scaled: the radix passes can, the
+// general pass leaves that to scale_rows.
+inline bool takes_scale(const pass_geometry& g) {
+  return g.p <= 5;
+}
+
 // The passes alternate between the two arrays, and so do the regroupings:
 // an even count of steps ends in the data array, and then the last pass
 // stores the result scaled there. The passes on eight groups keep their
@@ -312,7 +318,7 @@ FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double sc
     }
     return count;
   };
-  const bool scaled = steps(false, false) % 2 == 0;
+  const bool scaled = steps(false, false) % 2 == 0 && takes_scale(f.pass[fwd ? 0 : f.count - 1]);
   steps(true, scaled);
   return scaled;
 }
@@ -332,7 +338,7 @@ FFT_INLINE inline bool run_passes(idx m, const factor_walk& f, pass_arrays& a, d
   for (int t = 0; t + 1 < f.count; ++t)
     run_pass<dir, T>(m, f.pass[fwd ? f.count - 1 - t : t], a);
   const pass_geometry& last = f.pass[fwd ? 0 : f.count - 1];
-  if (a.current == result) {
+  if (a.current == result || !takes_scale(last)) {
     run_pass<dir, T>(m, last, a);
     return false;
   }
