@@ -113,7 +113,9 @@ FFT_INLINE inline void fold_alone(idx n, const double* x, double* t, const doubl
 // Unpack the FFT result t into x: y_(2q) = -Im T_q, and the odd outputs are
 // the running sums y_1 = T_0 / 2, y_(2q+1) = y_(2q-1) + Re T_q, each scaled
 // by r = sqrt(0.5) once the next sum is formed. The running sums of c
-// elements U of sequences side by side stay in registers.
+// elements U of sequences side by side stay in registers. Every row of t is
+// read before the row of x at the same place is written, so x may be t
+// itself (with mdim_x = mdim_t).
 template <class U, idx c>
 FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim_x, const double* t, idx mdim_t,
                                    double r, idx s0) {
@@ -133,9 +135,9 @@ FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim_x, const double* t
     for (idx g = 0; g < c; ++g) {
       U vb, vc;
       load(vc, tc + W * g);
+      load(vb, tb + W * g);
       store(xb + W * g, r * -vc);
       store(xa + W * g, r * odd[g]);
-      load(vb, tb + W * g);
       odd[g] = odd[g] + vb;
     }
   }
@@ -161,24 +163,54 @@ FFT_INLINE inline void unpack(idx m, idx n, double* x, idx mdim_x, const double*
   in_groups<T>(m, some);
 }
 
-// Many sequences run in blocks of this many: each block is folded into a
-// part of the scratch array of its own, with its rows side by side (mdim =
-// the block), put through the FFT there with a second such part as the
-// FFT's scratch, and unpacked into its columns of the data array, so that
-// its rows stay in cache from one step to the next. (Blocks left in their
-// columns, rows mdim apart, measured slower than none: rows 2 KiB apart
-// share few cache sets.) Measured at n = 59 to 4095 and m = 256, sixteen
-// sequences, two vectors a row, are best on AVX-512 by far; the plain and
-// AVX2 paths, whose time goes mostly into the FFT, gain a little from 32 to
-// 128 and take 64.
+// Many sequences run in blocks of this many, each folded into a part of the
+// scratch array with its rows side by side (mdim = the block) and put
+// through the FFT there, so that its rows stay in cache from one step to
+// the next. Measured at n = 59 to 4095 and m = 256, sixteen sequences, two
+// vectors a row, are best on AVX-512 by far; the plain and AVX2 paths,
+// whose time goes mostly into the FFT, gain a little from 32 to 128 and
+// take 64. (Blocks left in their columns of the data array measured slower
+// than none.)
 template <class T>
 constexpr idx sequence_block = lanes<T> >= 8 ? 16 : 64;
 
+// A block is unpacked straight into its columns of the data array, unless
+// the rows of that array are a multiple of rows_in_few_sets doubles (2 KiB)
+// apart: then all rows of a block's columns fall in one or two of the 64
+// cache sets that a 4 KiB span covers, and the stores into them took more
+// time than the FFT (n = 255, m = 256 and 512). Such blocks are unpacked in
+// place instead, and every parts_together of them are copied into the data
+// array together, in runs of that many blocks a row. (The plain path, whose
+// time goes mostly into the FFT, measured slower that way.)
+constexpr idx rows_in_few_sets = 256;
+constexpr idx parts_together = 4;
+
+// Rows 1..n of sequences s0 .. s0+count-1 of the data array from their
+// parts in scratch: the part of the block that starts at sequence s0 + q
+// holds its rows at scratch + q (n+1), block elements apart (fewer in a
+// short last part).
+template <class T>
+FFT_INLINE inline void rows_from_parts(idx count, idx n, double* data, idx mdim,
+                                       const double* scratch, idx block) {
+  for (idx j = 1; j <= n; ++j) {
+    double* const to = row(data, mdim, j);
+    for (idx q = 0; q < count; q += block) {
+      const idx mb = count - q < block ? count - q : block;
+      const double* const from = row(scratch + q * (n + 1), mb, j);
+      each_sequence<T>(mb, [=]<class U>(idx s) FFT_INLINE {
+        U v;
+        load(v, from + s);
+        store(to + q + s, v);
+      });
+    }
+  }
+}
+
 // Length n >= 3: fold, one FFT of length n+1, unpack. The FFT runs on the
-// scratch array with the data array as its scratch, or block by block on
-// two parts of the scratch array when there is room for two blocks: with
-// mdim = m the scratch array is m (n+1) doubles, all of them the
-// transform's (with a larger mdim, rows m+1..mdim are the caller's).
+// scratch array with the data array as its scratch, or block by block when
+// there is room for two blocks in it: with mdim = m the scratch array is m (n+1)
+// doubles, all of them the transform's (with a larger mdim, rows m+1..mdim
+// are the caller's).
 template <class T>
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table) {
@@ -206,13 +238,32 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     unpack<T>(m, n, data, mdim, scratch, mdim, r);
     return;
   }
-  double* const part = scratch;
-  double* const second_part = scratch + block * (n + 1);
-  for (idx s0 = 0; s0 < m; s0 += block) {
-    const idx mb = m - s0 < block ? m - s0 : block;
-    fold<T>(mb, n, data + s0, mdim, part, mb, table);
-    fft(mb, part, second_part, mb);
-    unpack<T>(mb, n, data + s0, mdim, part, mb, r);
+  if (lanes<T> == 1 || mdim % rows_in_few_sets != 0) {
+    double* const part = scratch;
+    double* const second_part = scratch + block * (n + 1);
+    for (idx s0 = 0; s0 < m; s0 += block) {
+      const idx mb = m - s0 < block ? m - s0 : block;
+      fold<T>(mb, n, data + s0, mdim, part, mb, table);
+      fft(mb, part, second_part, mb);
+      unpack<T>(mb, n, data + s0, mdim, part, mb, r);
+    }
+    return;
+  }
+  // Parts of up to parts_together blocks at the start of the scratch array,
+  // and a block's room after them for the FFT's scratch.
+  const idx parts = m / block - 1 < parts_together ? m / block - 1 : parts_together;
+  const idx group = parts * block;
+  double* const fft_scratch = scratch + group * (n + 1);
+  for (idx g0 = 0; g0 < m; g0 += group) {
+    const idx gm = m - g0 < group ? m - g0 : group;
+    for (idx q = 0; q < gm; q += block) {
+      const idx mb = gm - q < block ? gm - q : block;
+      double* const part = scratch + q * (n + 1);
+      fold<T>(mb, n, data + g0 + q, mdim, part, mb, table);
+      fft(mb, part, fft_scratch, mb);
+      unpack<T>(mb, n, part, mb, part, mb, r);
+    }
+    rows_from_parts<T>(gm, n, data + g0, mdim, scratch, block);
   }
 }
 

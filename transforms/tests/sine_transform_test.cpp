@@ -128,14 +128,18 @@ TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
 // Many sequences side by side (mdim = m) run in blocks (of 16 on AVX-512,
 // 64 on the other paths) through the scratch array; the step-by-step
 // version runs each step on all of them at once. Layouts with a last block
-// short of full, and one with spare rows, which runs without blocks.
+// short of full, one with spare rows, which runs without blocks, and rows
+// 2 KiB and 4 KiB apart, whose blocks are unpacked in place and copied back
+// a few at a time (with a last group short of full on the paths with blocks
+// of 64).
 class SineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(SineTransformOnEachPath);
 
 TEST_P(SineTransformOnEachPath, BlocksGiveTheBitsOfTheStepByStepDefinition) {
   for (int n : {5, 6, 255}) {
     SCOPED_TRACE("n = " + std::to_string(n));
-    trig_check::expect_same_bits(sine, sine_step_by_step, n, {{33, 33}, {200, 200}, {130, 137}});
+    trig_check::expect_same_bits(sine, sine_step_by_step, n,
+                                 {{33, 33}, {200, 200}, {130, 137}, {256, 256}, {512, 512}});
   }
 }
 
