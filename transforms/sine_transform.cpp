@@ -196,21 +196,16 @@ FFT_INLINE inline void rows_from_parts(idx count, idx n, double* data, idx mdim,
     double* const to = row(data, mdim, j);
     for (idx q = 0; q < count; q += block) {
       const idx mb = count - q < block ? count - q : block;
-      const double* const from = row(scratch + q * (n + 1), mb, j);
-      each_sequence<T>(mb, [=]<class U>(idx s) FFT_INLINE {
-        U v;
-        load(v, from + s);
-        store(to + q + s, v);
-      });
+      fft_passes::copy_row<T>(mb, row(scratch + q * (n + 1), mb, j), to + q);
     }
   }
 }
 
 // Length n >= 3: fold, one FFT of length n+1, unpack. The FFT runs on the
 // scratch array with the data array as its scratch, or block by block when
-// there is room for two blocks in it: with mdim = m the scratch array is m (n+1)
-// doubles, all of them the transform's (with a larger mdim, rows m+1..mdim
-// are the caller's).
+// there is room for two blocks in it: with mdim = m the scratch array is
+// m (n+1) doubles, all of them the transform's (with a larger mdim, rows
+// m+1..mdim are the caller's).
 template <class T>
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table) {
@@ -238,20 +233,12 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     unpack<T>(m, n, data, mdim, scratch, mdim, r);
     return;
   }
-  if (lanes<T> == 1 || mdim % rows_in_few_sets != 0) {
-    double* const part = scratch;
-    double* const second_part = scratch + block * (n + 1);
-    for (idx s0 = 0; s0 < m; s0 += block) {
-      const idx mb = m - s0 < block ? m - s0 : block;
-      fold<T>(mb, n, data + s0, mdim, part, mb, table);
-      fft(mb, part, second_part, mb);
-      unpack<T>(mb, n, data + s0, mdim, part, mb, r);
-    }
-    return;
-  }
-  // Parts of up to parts_together blocks at the start of the scratch array,
-  // and a block's room after them for the FFT's scratch.
-  const idx parts = m / block - 1 < parts_together ? m / block - 1 : parts_together;
+  // Parts of up to parts_together blocks at the start of the scratch array
+  // (one when the blocks are unpacked straight into the data array), and a
+  // block's room after them for the FFT's scratch.
+  const bool in_place = lanes<T> > 1 && mdim % rows_in_few_sets == 0;
+  const idx most = in_place ? parts_together : 1;
+  const idx parts = m / block - 1 < most ? m / block - 1 : most;
   const idx group = parts * block;
   double* const fft_scratch = scratch + group * (n + 1);
   for (idx g0 = 0; g0 < m; g0 += group) {
@@ -261,9 +248,13 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
       double* const part = scratch + q * (n + 1);
       fold<T>(mb, n, data + g0 + q, mdim, part, mb, table);
       fft(mb, part, fft_scratch, mb);
-      unpack<T>(mb, n, part, mb, part, mb, r);
+      if (in_place)
+        unpack<T>(mb, n, part, mb, part, mb, r);
+      else
+        unpack<T>(mb, n, data + g0 + q, mdim, part, mb, r);
     }
-    rows_from_parts<T>(gm, n, data + g0, mdim, scratch, block);
+    if (in_place)
+      rows_from_parts<T>(gm, n, data + g0, mdim, scratch, block);
   }
 }
 
