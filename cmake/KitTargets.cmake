@@ -48,6 +48,14 @@ endfunction()
 
 include(GNUInstallDirs)
 
+# kit_left_out(TOOL PACKAGE WHAT)
+# The one form in which the build says that an optional tool or library is
+# missing: what it is, the Debian package that adds it, and what is left out
+# without it. Nothing here is an error: the two commands still pass.
+function(kit_left_out tool package what)
+  message(STATUS "${tool} not found (Debian package ${package}): ${what}")
+endfunction()
+
 # kit_gzip(FILE OUTPUT)
 # OUTPUT (in the build folder) is FILE compressed as Debian installs manual
 # pages and changelogs: gzip -9, without the name and time stamp of FILE, so
@@ -55,6 +63,10 @@ include(GNUInstallDirs)
 # makes it.
 find_program(KIT_GZIP gzip REQUIRED)
 function(kit_gzip file output)
+  # The shell redirection below creates the file but not its folder; Ninja
+  # makes output folders itself, Make does not.
+  get_filename_component(output_dir ${output} DIRECTORY)
+  file(MAKE_DIRECTORY ${output_dir})
   add_custom_command(OUTPUT ${output}
     COMMAND ${KIT_GZIP} -9 -n -c ${file} > ${output}
     DEPENDS ${file}
