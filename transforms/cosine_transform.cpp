@@ -9,6 +9,7 @@
 #include "transforms/cosine_transform.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"

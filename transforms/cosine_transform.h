@@ -9,7 +9,11 @@
 // offset (s - 1) + mdim * (j - 1); rows m+1..mdim are never read or written.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // Fills the table for length n >= 4, positions counted from 1, h = floor(n/2),
 // dt = pi/(n-1):
@@ -19,7 +23,7 @@
 // positions 1, n (and h+1 when n is odd) are not written. That is
 // n + (n-1) + 2 + nf doubles, nf the number of factors of n-1.
 // n <= 3 needs no table and writes nothing.
-void cosine_transform_init(std::int32_t n, double* table);
+void cosine_transform_init(int32_t n, double* table);
 
 // Replaces elements 1..n of each of the m sequences of data by their
 // transform. data holds n elements per sequence (mdim * (n-1) + m doubles),
@@ -27,5 +31,9 @@ void cosine_transform_init(std::int32_t n, double* table);
 // values. table was filled by cosine_transform_init for the same n and is
 // only read (n <= 3 reads no table).
 // m <= 0 or n <= 1: nothing is read or written (length 1 is the identity).
-void cosine_transform(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                      std::int32_t mdim, const double* table);
+void cosine_transform(int32_t m, int32_t n, double* data, double* scratch, int32_t mdim,
+                      const double* table);
+
+#ifdef __cplusplus
+}
+#endif

@@ -12,6 +12,7 @@
 #include "transforms/quarter_wave.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"

@@ -26,23 +26,31 @@
 // m <= 0 or n <= 1: nothing is read or written (length 1 is left as it is).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // Fills the table shared by both pairs, positions counted from 1:
 //   1 .. n       cos(k pi/(2n)) at position k,
 //   n+1 onward   the real FFT table for length n,
 // that is 2n + 2 + nf doubles, nf the number of factors of n. For n = 1 only
 // position 1 is written; n <= 0 writes nothing.
-void quarter_cosine_init(std::int32_t n, double* table);
+void quarter_cosine_init(int32_t n, double* table);
 
 // The same routine: one table serves the cosine and the sine pair.
-void quarter_sine_init(std::int32_t n, double* table);
+void quarter_sine_init(int32_t n, double* table);
 
-void quarter_cosine_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                            std::int32_t mdim, const double* table);
-void quarter_cosine_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                             std::int32_t mdim, const double* table);
-void quarter_sine_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                          std::int32_t mdim, const double* table);
-void quarter_sine_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                           std::int32_t mdim, const double* table);
+void quarter_cosine_forward(int32_t m, int32_t n, double* data, double* scratch, int32_t mdim,
+                            const double* table);
+void quarter_cosine_backward(int32_t m, int32_t n, double* data, double* scratch, int32_t mdim,
+                             const double* table);
+void quarter_sine_forward(int32_t m, int32_t n, double* data, double* scratch, int32_t mdim,
+                          const double* table);
+void quarter_sine_backward(int32_t m, int32_t n, double* data, double* scratch, int32_t mdim,
+                           const double* table);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,4 +1,6 @@
 // Set-up of the real FFT: the factor list of n and the twiddle factors.
+#include <cstdint>
+
 #include "transforms/radix_butterflies.h"
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"

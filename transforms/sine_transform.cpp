@@ -9,6 +9,7 @@
 #include "transforms/sine_transform.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "transforms/code_path.h"
 #include "transforms/radix_passes.h"

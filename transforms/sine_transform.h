@@ -8,14 +8,18 @@
 // offset (s - 1) + mdim * (j - 1); rows m+1..mdim are never read or written.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // Fills the table for length n, positions counted from 1, h = floor(n/2):
 //   1 .. h       2 * sin(k * pi/(n+1)) at position k,
 //   h+1 onward   the real FFT table for length n+1.
 // That is h + (n+1) + 2 + nf doubles, nf the number of factors of n+1
 // (389 for n = 255). n <= 1 writes nothing.
-void sine_transform_init(std::int32_t n, double* table);
+void sine_transform_init(int32_t n, double* table);
 
 // Replaces elements 1..n of each of the m sequences of data by their
 // transform, already scaled as above (no further factor for the inverse).
@@ -24,5 +28,9 @@ void sine_transform_init(std::int32_t n, double* table);
 // be left overwritten; scratch is left with intermediate values. table was
 // filled by sine_transform_init for the same n and is only read.
 // m <= 0 or n <= 1: nothing is read or written (length 1 is the identity).
-void sine_transform(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                    std::int32_t mdim, const double* table);
+void sine_transform(int32_t m, int32_t n, double* data, double* scratch, int32_t mdim,
+                    const double* table);
+
+#ifdef __cplusplus
+}
+#endif
