@@ -42,8 +42,9 @@ struct item {
 };
 
 // How standard error of clockrun is set up: `gone` is a pipe whose reader
-// has closed it before clockrun starts.
-enum class error_output { file, closed, full, terminal, gone };
+// has closed it before clockrun starts, `unread` a pipe the test reads only
+// once it has sent its signals (so writes block on it once it is full).
+enum class error_output { file, closed, full, terminal, gone, unread };
 
 // What clockrun inherits besides its standard error.
 struct start_state {
@@ -202,6 +203,10 @@ test_support::outcome run_clockrun(const run_folder& folder, const std::vector<s
       run.err.kind = stream_kind::pipe;
       run.err.close_after = 0;
       break;
+    case error_output::unread:
+      run.err.kind = stream_kind::pipe;
+      run.err.read_late = true;
+      break;
   }
   for (const int sig : start.ignored) {
     if (sig == SIGINT)
@@ -234,18 +239,10 @@ struct run_case {
   error_output mode = error_output::file;
 };
 
-void check(const run_case& c) {
-  SCOPED_TRACE(c.name);
-  run_folder folder;
-  folder.make({made::probe, "probe"});
-  for (const item& it : c.setup)
-    folder.make(it);
-  const test_support::outcome got = run_clockrun(folder, c.args, c.env, {.mode = c.mode});
-  EXPECT_TRUE(matches(folder.expand(c.out), got.out)) << "stdout: " << got.out;
-  EXPECT_TRUE(matches(folder.expand(c.err), got.err)) << "stderr: " << got.err;
-  EXPECT_EQ(status_of(got), c.status);
+// The run folder holds `files` (besides the probes) and nothing else.
+void expect_files(const run_folder& folder, const std::vector<file_content>& files) {
   std::map<std::string, std::string> expected;
-  for (const file_content& f : c.files)
+  for (const file_content& f : files)
     expected[folder.expand(f.path)] = folder.expand(f.content);
   const std::map<std::string, std::string> left = folder.files();
   EXPECT_EQ(left.size(), expected.size());
@@ -265,6 +262,19 @@ void check(const run_case& c) {
   for (const auto& [path, content] : left)
     if (expected.count(path) == 0)
       ADD_FAILURE() << "unexpected file " << path;
+}
+
+void check(const run_case& c) {
+  SCOPED_TRACE(c.name);
+  run_folder folder;
+  folder.make({made::probe, "probe"});
+  for (const item& it : c.setup)
+    folder.make(it);
+  const test_support::outcome got = run_clockrun(folder, c.args, c.env, {.mode = c.mode});
+  EXPECT_TRUE(matches(folder.expand(c.out), got.out)) << "stdout: " << got.out;
+  EXPECT_TRUE(matches(folder.expand(c.err), got.err)) << "stderr: " << got.err;
+  EXPECT_EQ(status_of(got), c.status);
+  expect_files(folder, c.files);
 }
 
 TEST(ClockrunRun, CommandLines) {
@@ -591,6 +601,24 @@ bool in_open_of_pipe(pid_t pid) {
   return test_support::waiting_in(pid) == "wait_for_partner";
 }
 
+// Whether clockrun is blocked writing into a full pipe ("anon_pipe_write" on
+// recent kernels).
+bool in_write_to_full_pipe(pid_t pid) {
+  return test_support::waiting_in(pid).ends_with("pipe_write");
+}
+
+// Whether `signal`, sent to the process, has yet to be delivered to it.
+bool pending(pid_t pid, int signal) {
+  const std::string status = test_support::read_file("/proc/" + std::to_string(pid) + "/status");
+  for (const std::string field : {"\nSigPnd:", "\nShdPnd:"}) {
+    const std::size_t at = status.find(field);
+    if (at != std::string::npos &&
+        (std::stoull(status.substr(at + field.size()), nullptr, 16) >> (signal - 1) & 1) != 0)
+      return true;
+  }
+  return false;
+}
+
 // What is done to clockrun while it runs.
 enum class meddling {
   none,
@@ -598,6 +626,8 @@ enum class meddling {
   quit_when_started,            // SIGQUIT (Ctrl-\) to the group likewise
   interrupt_in_open,            // SIGINT once clockrun waits in the open of "fifo"
   interrupt_in_open_then_read,  // the same, then "fifo" is read to its end
+  interrupt_in_report_write,    // SIGINT to clockrun alone once its report waits on a full
+                                // pipe (error_output::unread), read once it has been delivered
 };
 
 // The world clockrun may meet: inherited dispositions and masks, readers
@@ -612,6 +642,13 @@ TEST(ClockrunRun, HostileWorld) {
     long_args.push_back("arg" + std::to_string(i));
     long_args_kept.push_back("arg" + std::to_string(i));
     long_text += " arg" + std::to_string(i);
+  }
+  // A report of 200 kB, three times what a pipe holds.
+  std::vector<std::string> pipe_filling_args = {"./probe"};
+  std::string pipe_filling_text;
+  for (int i = 0; i < 40; ++i) {
+    pipe_filling_args.push_back(std::to_string(i) + std::string(5000, 'r'));
+    pipe_filling_text += ' ' + pipe_filling_args.back();
   }
   struct row {
     const char* name;
@@ -701,6 +738,14 @@ TEST(ClockrunRun, HostileWorld) {
        "@T\t./probe ignoreint touch:started sleep:1" + long_text + "\r\n",
        0,
        {{"started", ""}}},
+      {"Ctrl-C while the report waits on a full pipe: the whole line, the program's status",
+       pipe_filling_args,
+       {},
+       {.mode = error_output::unread},
+       meddling::interrupt_in_report_write,
+       "",
+       "@T\t./probe" + pipe_filling_text + "\r\n",
+       0},
       {"Ctrl-\\ during the run: the tool stays to report the program",
        {"./probe", "ignore:3", "touch:started", "sleep:1"},
        {},
@@ -790,6 +835,13 @@ TEST(ClockrunRun, HostileWorld) {
       fifo_got = test_support::read_for(reader, 10s);
       close(reader);
     };
+    // The interrupted write has returned once the signal is delivered; only
+    // then does the reader make room (within 10 s).
+    auto delivered = [](pid_t pid) {
+      const auto give_up = std::chrono::steady_clock::now() + 10s;
+      while (pending(pid, SIGINT) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(1ms);
+    };
     std::vector<test_support::send_signal> during;
     switch (r.done) {
       case meddling::none:
@@ -805,17 +857,19 @@ TEST(ClockrunRun, HostileWorld) {
       case meddling::interrupt_in_open_then_read:
         during.push_back({.signal = SIGINT, .when = in_open_of_pipe, .then = read_fifo});
         break;
+      case meddling::interrupt_in_report_write:
+        during.push_back({.signal = SIGINT,
+                          .to_group = false,
+                          .when = in_write_to_full_pipe,
+                          .then = delivered});
+        break;
     }
     const test_support::outcome got = run_clockrun(folder, r.args, r.env, r.start, during);
     EXPECT_TRUE(matches(folder.expand(r.out), got.out)) << "stdout: " << got.out;
     EXPECT_TRUE(matches(folder.expand(r.err), got.err)) << "stderr: " << got.err;
     EXPECT_TRUE(matches(folder.expand(r.fifo), fifo_got)) << "fifo: " << fifo_got;
     EXPECT_EQ(status_of(got), r.status);
-    std::map<std::string, std::string> expected;
-    for (const file_content& f : r.files)
-      expected[folder.expand(f.path)] = folder.expand(f.content);
-    std::map<std::string, std::string> left = folder.files();
-    EXPECT_EQ(left, expected);
+    expect_files(folder, r.files);
   }
 }
 
