@@ -117,8 +117,14 @@ int open_or_interrupted(const char* name, int flags) {
 
 }  // namespace
 
-int open_for_writing(const char* name) {
-  return open_or_interrupted(name, O_WRONLY | O_CLOEXEC);
+int open_for_appending(const char* name) {
+  return open_or_interrupted(name, O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
+int create_for_appending(const char* name) {
+  // No truncation: another run may have made the file since the open found
+  // none, and written to it.
+  return open_or_interrupted(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
 }
 
 int create_file(const char* name) {

@@ -38,10 +38,12 @@ const char* const* environment();
 
 // Handles for the -2 option. Each returns the new handle, -1 when the file
 // cannot be opened, or `interrupted` when a break request came while the
-// open waited (for the reader of a named pipe).
+// open waited (for the reader of a named pipe). A file opened for appending
+// takes every write at its end, wherever other writers of the file are.
 inline constexpr int interrupted = -2;
-int open_for_writing(const char* name);  // an existing file, not truncated
-int create_file(const char* name);       // created, or truncated to length 0
+int open_for_appending(const char* name);    // an existing file
+int create_for_appending(const char* name);  // created; one made meanwhile is kept whole
+int create_file(const char* name);           // created, or truncated to length 0
 void seek_to_end(int handle);
 void duplicate_onto(int handle, int target);
 void close_handle(int handle);

@@ -50,6 +50,7 @@ enum class error_output { file, closed, full, terminal, gone, unread };
 struct start_state {
   error_output mode = error_output::file;
   bool output_gone = false;              // standard output a pipe whose reader has gone
+  std::string output_appended_to = {};   // standard output appended to this file, as by >>
   std::vector<int> ignored = {};         // signals ignored at start
   std::vector<int> blocked = {};         // signals blocked at start
   rlim_t address_space = RLIM_INFINITY;  // the limit on its address space, in bytes
@@ -185,6 +186,11 @@ test_support::outcome run_clockrun(const run_folder& folder, const std::vector<s
   if (start.output_gone) {
     run.out.kind = stream_kind::pipe;
     run.out.close_after = 0;
+  }
+  if (!start.output_appended_to.empty()) {
+    run.out.kind = stream_kind::named_file;
+    run.out.path = start.output_appended_to;
+    run.out.append = true;
   }
   switch (start.mode) {
     case error_output::file:
@@ -628,6 +634,8 @@ enum class meddling {
   interrupt_in_open_then_read,  // the same, then "fifo" is read to its end
   interrupt_in_report_write,    // SIGINT to clockrun alone once its report waits on a full
                                 // pipe (error_output::unread), read once it has been delivered
+  // By the meddler preloaded into clockrun:
+  log_appears_in_open,  // "log" made, holding "another run\n", just after an open of it found none
 };
 
 // The world clockrun may meet: inherited dispositions and masks, readers
@@ -650,6 +658,7 @@ TEST(ClockrunRun, HostileWorld) {
     pipe_filling_args.push_back(std::to_string(i) + std::string(5000, 'r'));
     pipe_filling_text += ' ' + pipe_filling_args.back();
   }
+  const std::string nested_clockrun = CLOCKRUN_BINARY;
   struct row {
     const char* name;
     std::vector<std::string> args;
@@ -720,6 +729,34 @@ TEST(ClockrunRun, HostileWorld) {
        "",
        "",
        3},
+      {"-2+log shared with standard output appended to it: nothing overwritten",
+       {"-2+log", "./probe", "args", "err:err"},
+       {{made::text, "log", "old\n"}},
+       {.output_appended_to = "log"},
+       meddling::none,
+       "old\n[./probe]\n[args]\n[err:err]\nerr\n@T\t./probe args err:err\r\n",
+       "",
+       0,
+       {{"log", "old\n[./probe]\n[args]\n[err:err]\nerr\n@T\t./probe args err:err\r\n"}}},
+      {"-2+log by two runs at once, one timing the other: both reports kept",
+       {"-2+log", nested_clockrun, "-2+log", "./probe", "err:inner"},
+       {},
+       {},
+       meddling::none,
+       "",
+       "",
+       0,
+       {{"log", "inner\n@T\t./probe err:inner\r\n@T\t" + nested_clockrun +
+                    " -2+log ./probe err:inner\r\n"}}},
+      {"-2+log made by another run just after the open found none: kept whole",
+       {"-2+log", "./probe", "err:mine"},
+       {},
+       {},
+       meddling::log_appears_in_open,
+       "",
+       "",
+       0,
+       {{"log", "another run\nmine\n@T\t./probe err:mine\r\n"}}},
       {"Ctrl-C, report longer than the buffer: the whole line into the file",
        long_args,
        {},
@@ -842,6 +879,13 @@ TEST(ClockrunRun, HostileWorld) {
       while (pending(pid, SIGINT) && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(1ms);
     };
+    std::vector<std::string> env = r.env;
+    auto preload_meddler = [&](const std::string& request) {
+      env.push_back("LD_PRELOAD=" CLOCKRUN_MEDDLER);
+      env.push_back(request);
+      // The sanitizers' runtime would otherwise insist on being loaded first.
+      env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    };
     std::vector<test_support::send_signal> during;
     switch (r.done) {
       case meddling::none:
@@ -863,8 +907,11 @@ TEST(ClockrunRun, HostileWorld) {
                           .when = in_write_to_full_pipe,
                           .then = delivered});
         break;
+      case meddling::log_appears_in_open:
+        preload_meddler("MEDDLER_APPEARS=log");
+        break;
     }
-    const test_support::outcome got = run_clockrun(folder, r.args, r.env, r.start, during);
+    const test_support::outcome got = run_clockrun(folder, r.args, env, r.start, during);
     EXPECT_TRUE(matches(folder.expand(r.out), got.out)) << "stdout: " << got.out;
     EXPECT_TRUE(matches(folder.expand(r.err), got.err)) << "stderr: " << got.err;
     EXPECT_TRUE(matches(folder.expand(r.fifo), fifo_got)) << "fifo: " << fifo_got;
