@@ -95,11 +95,6 @@ void ignore_breaks() {
     set_disposition(SIGINT, SIG_IGN);
 }
 
-void restore_break_handling() {
-  if (interrupt_handled)
-    sigaction(SIGINT, &interrupt_at_start.action, nullptr);
-}
-
 const char* const* environment() {
   return environ;
 }

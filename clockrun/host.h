@@ -30,8 +30,7 @@ inline constexpr std::size_t path_limit = PATH_MAX;
 // as if it had been started directly.
 void take_signals();
 bool take_break_request();  // whether one was recorded since the last call; clears it
-void ignore_breaks();
-void restore_break_handling();
+void ignore_breaks();       // from now to the end of the tool
 
 // The tool's own environment: "name=value" entries, null-terminated.
 const char* const* environment();

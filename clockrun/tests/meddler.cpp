@@ -2,18 +2,23 @@
 // something happen at one exact point of its run, where a signal or a file
 // from outside would land only by chance. Each meddling is asked for by a
 // variable of the environment:
+//   MEDDLER_BREAK_AT_EXIT  a terminal interrupt (SIGINT) from the process to
+//                          itself as it calls _exit: the last moment a Ctrl-C
+//                          can come.
 //   MEDDLER_APPEARS=NAME   when an open of NAME without O_CREAT finds no
 //                          file, NAME is made holding "another run\n" before
 //                          the failure is returned, as another run appending
 //                          to the same file could make it just then.
 // The program clockrun runs inherits the library and the variables, but the
-// probe never meets them: it opens files only to create them.
+// probe never meets them: it opens files only to create them, and it ends
+// through exit, which does not call _exit by its public name.
 
 // The functions below take the place of the C library's own: its inline
 // checking wrappers of open would be a second definition.
 #undef _FORTIFY_SOURCE
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -56,3 +61,10 @@ extern "C" int open(const char* path, int flags, ...) {
 
 // The same function under the name of its 64-bit form.
 extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+
+extern "C" void _exit(int status) {
+  if (std::getenv("MEDDLER_BREAK_AT_EXIT") != nullptr)
+    kill(getpid(), SIGINT);
+  for (;;)
+    syscall(SYS_exit_group, status);
+}

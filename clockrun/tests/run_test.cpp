@@ -635,6 +635,7 @@ enum class meddling {
   interrupt_in_report_write,    // SIGINT to clockrun alone once its report waits on a full
                                 // pipe (error_output::unread), read once it has been delivered
   // By the meddler preloaded into clockrun:
+  interrupt_at_exit,    // SIGINT from clockrun to itself as it calls _exit
   log_appears_in_open,  // "log" made, holding "another run\n", just after an open of it found none
 };
 
@@ -783,6 +784,14 @@ TEST(ClockrunRun, HostileWorld) {
        "",
        "@T\t./probe" + pipe_filling_text + "\r\n",
        0},
+      {"Ctrl-C as the tool ends: ignored, the status is the program's",
+       {"./probe", "exit:3"},
+       {},
+       {},
+       meddling::interrupt_at_exit,
+       "",
+       "@T\t./probe exit:3 (return code 3)\r\n",
+       3},
       {"Ctrl-\\ during the run: the tool stays to report the program",
        {"./probe", "ignore:3", "touch:started", "sleep:1"},
        {},
@@ -906,6 +915,9 @@ TEST(ClockrunRun, HostileWorld) {
                           .to_group = false,
                           .when = in_write_to_full_pipe,
                           .then = delivered});
+        break;
+      case meddling::interrupt_at_exit:
+        preload_meddler("MEDDLER_BREAK_AT_EXIT=1");
         break;
       case meddling::log_appears_in_open:
         preload_meddler("MEDDLER_APPEARS=log");
