@@ -35,8 +35,9 @@ inherited_disposition interrupt_at_start{SIGINT};
 inherited_disposition child_at_start{SIGCHLD};
 inherited_disposition pipe_at_start{SIGPIPE};
 inherited_disposition quit_at_start{SIGQUIT};
+inherited_disposition file_size_at_start{SIGXFSZ};
 inherited_disposition* const changed[] = {&interrupt_at_start, &child_at_start, &pipe_at_start,
-                                          &quit_at_start};
+                                          &quit_at_start, &file_size_at_start};
 sigset_t inherited_mask;
 
 // Saves the inherited disposition; whether the signal was ignored.
@@ -81,6 +82,8 @@ void take_signals() {
   set_disposition(SIGCHLD, SIG_DFL);
   note_inherited(pipe_at_start);
   set_disposition(SIGPIPE, SIG_IGN);
+  note_inherited(file_size_at_start);
+  set_disposition(SIGXFSZ, SIG_IGN);
   note_inherited(quit_at_start);
 }
 

@@ -24,6 +24,8 @@ inline constexpr std::size_t path_limit = PATH_MAX;
 //            the kernel discard it).
 //   SIGPIPE  ignored: a report whose reader has gone is a failed write, not
 //            the end of the tool and of the program's status.
+//   SIGXFSZ  ignored likewise: a report beyond the limit on the size of
+//            files is a failed write, as on a full disk.
 //   SIGQUIT  ignored from the start of the program to the end of the tool,
 //            so that the status of a program ended by Ctrl-\ is reported.
 // The program starts with the mask and the dispositions the tool inherited,

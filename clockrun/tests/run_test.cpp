@@ -54,6 +54,7 @@ struct start_state {
   std::vector<int> ignored = {};         // signals ignored at start
   std::vector<int> blocked = {};         // signals blocked at start
   rlim_t address_space = RLIM_INFINITY;  // the limit on its address space, in bytes
+  rlim_t file_size = RLIM_INFINITY;      // the limit on the size of the files it writes
 };
 
 struct file_content {
@@ -228,7 +229,9 @@ test_support::outcome run_clockrun(const run_folder& folder, const std::vector<s
   }
   run.blocked = start.blocked;
   if (start.address_space != RLIM_INFINITY)
-    run.limits = {{RLIMIT_AS, start.address_space}};
+    run.limits.push_back({RLIMIT_AS, start.address_space});
+  if (start.file_size != RLIM_INFINITY)
+    run.limits.push_back({RLIMIT_FSIZE, start.file_size});
   run.signals = during;
   return test_support::run_program(run);
 }
@@ -642,7 +645,8 @@ enum class meddling {
 // The world clockrun may meet: inherited dispositions and masks, readers
 // that go away, Ctrl-C while it waits, bytes of every kind in its data.
 TEST(ClockrunRun, HostileWorld) {
-  const std::vector<int> all_ignored = {SIGINT, SIGQUIT, SIGPIPE, SIGCHLD, SIGTTOU, SIGHUP};
+  const std::vector<int> all_ignored = {SIGINT,  SIGQUIT, SIGPIPE, SIGCHLD,
+                                        SIGXFSZ, SIGTTOU, SIGHUP};
   const std::vector<int> all_blocked = {SIGUSR1, SIGCHLD, SIGINT, SIGTERM};
   std::vector<std::string> long_args = {"./probe", "touch:started", "sleep:20"};
   std::vector<std::string> long_args_kept = {"./probe", "ignoreint", "touch:started", "sleep:1"};
@@ -730,6 +734,30 @@ TEST(ClockrunRun, HostileWorld) {
        "",
        "",
        3},
+      {"file-size limit on the report file: the lost report after a success is 1",
+       {"./probe"},
+       {},
+       {.file_size = 0},
+       meddling::none,
+       "",
+       "",
+       1},
+      {"file-size limit on the report file: the program's failure is the status",
+       {"./probe", "exit:3"},
+       {},
+       {.file_size = 0},
+       meddling::none,
+       "",
+       "",
+       3},
+      {"file-size limit: the program meets SIGXFSZ as it would alone",
+       {"./probe", "err:lost"},
+       {},
+       {.file_size = 0},
+       meddling::none,
+       "",
+       "",
+       128 + SIGXFSZ},
       {"-2+log shared with standard output appended to it: nothing overwritten",
        {"-2+log", "./probe", "args", "err:err"},
        {{made::text, "log", "old\n"}},
