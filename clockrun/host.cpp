@@ -35,8 +35,9 @@ inherited_disposition interrupt_at_start{SIGINT};
 inherited_disposition child_at_start{SIGCHLD};
 inherited_disposition pipe_at_start{SIGPIPE};
 inherited_disposition quit_at_start{SIGQUIT};
+inherited_disposition file_size_at_start{SIGXFSZ};
 inherited_disposition* const changed[] = {&interrupt_at_start, &child_at_start, &pipe_at_start,
-                                          &quit_at_start};
+                                          &quit_at_start, &file_size_at_start};
 sigset_t inherited_mask;
 
 // Saves the inherited disposition; whether the signal was ignored.
@@ -81,6 +82,8 @@ void take_signals() {
   set_disposition(SIGCHLD, SIG_DFL);
   note_inherited(pipe_at_start);
   set_disposition(SIGPIPE, SIG_IGN);
+  note_inherited(file_size_at_start);
+  set_disposition(SIGXFSZ, SIG_IGN);
   note_inherited(quit_at_start);
 }
 
@@ -93,11 +96,6 @@ bool take_break_request() {
 void ignore_breaks() {
   if (interrupt_handled)
     set_disposition(SIGINT, SIG_IGN);
-}
-
-void restore_break_handling() {
-  if (interrupt_handled)
-    sigaction(SIGINT, &interrupt_at_start.action, nullptr);
 }
 
 const char* const* environment() {
@@ -117,8 +115,14 @@ int open_or_interrupted(const char* name, int flags) {
 
 }  // namespace
 
-int open_for_writing(const char* name) {
-  return open_or_interrupted(name, O_WRONLY | O_CLOEXEC);
+int open_for_appending(const char* name) {
+  return open_or_interrupted(name, O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
+int create_for_appending(const char* name) {
+  // No truncation: another run may have made the file since the open found
+  // none, and written to it.
+  return open_or_interrupted(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
 }
 
 int create_file(const char* name) {

@@ -24,24 +24,27 @@ inline constexpr std::size_t path_limit = PATH_MAX;
 //            the kernel discard it).
 //   SIGPIPE  ignored: a report whose reader has gone is a failed write, not
 //            the end of the tool and of the program's status.
+//   SIGXFSZ  ignored likewise: a report beyond the limit on the size of
+//            files is a failed write, as on a full disk.
 //   SIGQUIT  ignored from the start of the program to the end of the tool,
 //            so that the status of a program ended by Ctrl-\ is reported.
 // The program starts with the mask and the dispositions the tool inherited,
 // as if it had been started directly.
 void take_signals();
 bool take_break_request();  // whether one was recorded since the last call; clears it
-void ignore_breaks();
-void restore_break_handling();
+void ignore_breaks();       // from now to the end of the tool
 
 // The tool's own environment: "name=value" entries, null-terminated.
 const char* const* environment();
 
 // Handles for the -2 option. Each returns the new handle, -1 when the file
 // cannot be opened, or `interrupted` when a break request came while the
-// open waited (for the reader of a named pipe).
+// open waited (for the reader of a named pipe). A file opened for appending
+// takes every write at its end, wherever other writers of the file are.
 inline constexpr int interrupted = -2;
-int open_for_writing(const char* name);  // an existing file, not truncated
-int create_file(const char* name);       // created, or truncated to length 0
+int open_for_appending(const char* name);    // an existing file
+int create_for_appending(const char* name);  // created; one made meanwhile is kept whole
+int create_file(const char* name);           // created, or truncated to length 0
 void seek_to_end(int handle);
 void duplicate_onto(int handle, int target);
 void close_handle(int handle);

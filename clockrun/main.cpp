@@ -58,14 +58,16 @@ void apply_option(std::vector<const char*>& words) {
     host::duplicate_onto(1, 2);
   } else {
     const char* name = option.file_name.data();
-    int handle = option.append ? host::open_for_writing(name) : -1;
+    int handle = option.append ? host::open_for_appending(name) : -1;
     if (handle == -1)
-      handle = host::create_file(name);
+      handle = option.append ? host::create_for_appending(name) : host::create_file(name);
     // Ctrl-C while the open waited for the reader of a named pipe.
     if (handle == host::interrupted)
       end_tool(2);
     if (handle < 0)
       cant_open_exit(name);
+    // Writes go to the end in any case; this puts there the position that a
+    // program asking for it sees.
     if (option.append)
       host::seek_to_end(handle);
     host::duplicate_onto(handle, 2);

@@ -62,11 +62,13 @@ void write_error_output(std::string_view text) {
 }
 
 [[noreturn]] void end_tool(int status) {
+  // Breaks stay ignored to the end: the tool's dispositions end with it, so
+  // there is nothing to give back, and a Ctrl-C in its last instants cannot
+  // turn the status into a death by SIGINT.
   stream.ending = true;
   host::ignore_breaks();
   flush();
   host::close_handles();
-  host::restore_break_handling();
   if (stream.lost && exit_status(status) == 0)
     status = 1;
   host::exit_process(exit_status(status));

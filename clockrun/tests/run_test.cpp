@@ -42,16 +42,19 @@ struct item {
 };
 
 // How standard error of clockrun is set up: `gone` is a pipe whose reader
-// has closed it before clockrun starts.
-enum class error_output { file, closed, full, terminal, gone };
+// has closed it before clockrun starts, `unread` a pipe the test reads only
+// once it has sent its signals (so writes block on it once it is full).
+enum class error_output { file, closed, full, terminal, gone, unread };
 
 // What clockrun inherits besides its standard error.
 struct start_state {
   error_output mode = error_output::file;
   bool output_gone = false;              // standard output a pipe whose reader has gone
+  std::string output_appended_to = {};   // standard output appended to this file, as by >>
   std::vector<int> ignored = {};         // signals ignored at start
   std::vector<int> blocked = {};         // signals blocked at start
   rlim_t address_space = RLIM_INFINITY;  // the limit on its address space, in bytes
+  rlim_t file_size = RLIM_INFINITY;      // the limit on the size of the files it writes
 };
 
 struct file_content {
@@ -185,6 +188,11 @@ test_support::outcome run_clockrun(const run_folder& folder, const std::vector<s
     run.out.kind = stream_kind::pipe;
     run.out.close_after = 0;
   }
+  if (!start.output_appended_to.empty()) {
+    run.out.kind = stream_kind::named_file;
+    run.out.path = start.output_appended_to;
+    run.out.append = true;
+  }
   switch (start.mode) {
     case error_output::file:
       run.err.kind = stream_kind::temp_file;
@@ -202,6 +210,10 @@ test_support::outcome run_clockrun(const run_folder& folder, const std::vector<s
       run.err.kind = stream_kind::pipe;
       run.err.close_after = 0;
       break;
+    case error_output::unread:
+      run.err.kind = stream_kind::pipe;
+      run.err.read_late = true;
+      break;
   }
   for (const int sig : start.ignored) {
     if (sig == SIGINT)
@@ -217,7 +229,9 @@ test_support::outcome run_clockrun(const run_folder& folder, const std::vector<s
   }
   run.blocked = start.blocked;
   if (start.address_space != RLIM_INFINITY)
-    run.limits = {{RLIMIT_AS, start.address_space}};
+    run.limits.push_back({RLIMIT_AS, start.address_space});
+  if (start.file_size != RLIM_INFINITY)
+    run.limits.push_back({RLIMIT_FSIZE, start.file_size});
   run.signals = during;
   return test_support::run_program(run);
 }
@@ -234,18 +248,10 @@ struct run_case {
   error_output mode = error_output::file;
 };
 
-void check(const run_case& c) {
-  SCOPED_TRACE(c.name);
-  run_folder folder;
-  folder.make({made::probe, "probe"});
-  for (const item& it : c.setup)
-    folder.make(it);
-  const test_support::outcome got = run_clockrun(folder, c.args, c.env, {.mode = c.mode});
-  EXPECT_TRUE(matches(folder.expand(c.out), got.out)) << "stdout: " << got.out;
-  EXPECT_TRUE(matches(folder.expand(c.err), got.err)) << "stderr: " << got.err;
-  EXPECT_EQ(status_of(got), c.status);
+// The run folder holds `files` (besides the probes) and nothing else.
+void expect_files(const run_folder& folder, const std::vector<file_content>& files) {
   std::map<std::string, std::string> expected;
-  for (const file_content& f : c.files)
+  for (const file_content& f : files)
     expected[folder.expand(f.path)] = folder.expand(f.content);
   const std::map<std::string, std::string> left = folder.files();
   EXPECT_EQ(left.size(), expected.size());
@@ -265,6 +271,19 @@ void check(const run_case& c) {
   for (const auto& [path, content] : left)
     if (expected.count(path) == 0)
       ADD_FAILURE() << "unexpected file " << path;
+}
+
+void check(const run_case& c) {
+  SCOPED_TRACE(c.name);
+  run_folder folder;
+  folder.make({made::probe, "probe"});
+  for (const item& it : c.setup)
+    folder.make(it);
+  const test_support::outcome got = run_clockrun(folder, c.args, c.env, {.mode = c.mode});
+  EXPECT_TRUE(matches(folder.expand(c.out), got.out)) << "stdout: " << got.out;
+  EXPECT_TRUE(matches(folder.expand(c.err), got.err)) << "stderr: " << got.err;
+  EXPECT_EQ(status_of(got), c.status);
+  expect_files(folder, c.files);
 }
 
 TEST(ClockrunRun, CommandLines) {
@@ -591,6 +610,24 @@ bool in_open_of_pipe(pid_t pid) {
   return test_support::waiting_in(pid) == "wait_for_partner";
 }
 
+// Whether clockrun is blocked writing into a full pipe ("anon_pipe_write" on
+// recent kernels).
+bool in_write_to_full_pipe(pid_t pid) {
+  return test_support::waiting_in(pid).ends_with("pipe_write");
+}
+
+// Whether `signal`, sent to the process, has yet to be delivered to it.
+bool pending(pid_t pid, int signal) {
+  const std::string status = test_support::read_file("/proc/" + std::to_string(pid) + "/status");
+  for (const std::string field : {"\nSigPnd:", "\nShdPnd:"}) {
+    const std::size_t at = status.find(field);
+    if (at != std::string::npos &&
+        (std::stoull(status.substr(at + field.size()), nullptr, 16) >> (signal - 1) & 1) != 0)
+      return true;
+  }
+  return false;
+}
+
 // What is done to clockrun while it runs.
 enum class meddling {
   none,
@@ -598,12 +635,18 @@ enum class meddling {
   quit_when_started,            // SIGQUIT (Ctrl-\) to the group likewise
   interrupt_in_open,            // SIGINT once clockrun waits in the open of "fifo"
   interrupt_in_open_then_read,  // the same, then "fifo" is read to its end
+  interrupt_in_report_write,    // SIGINT to clockrun alone once its report waits on a full
+                                // pipe (error_output::unread), read once it has been delivered
+  // By the meddler preloaded into clockrun:
+  interrupt_at_exit,    // SIGINT from clockrun to itself as it calls _exit
+  log_appears_in_open,  // "log" made, holding "another run\n", just after an open of it found none
 };
 
 // The world clockrun may meet: inherited dispositions and masks, readers
 // that go away, Ctrl-C while it waits, bytes of every kind in its data.
 TEST(ClockrunRun, HostileWorld) {
-  const std::vector<int> all_ignored = {SIGINT, SIGQUIT, SIGPIPE, SIGCHLD, SIGTTOU, SIGHUP};
+  const std::vector<int> all_ignored = {SIGINT,  SIGQUIT, SIGPIPE, SIGCHLD,
+                                        SIGXFSZ, SIGTTOU, SIGHUP};
   const std::vector<int> all_blocked = {SIGUSR1, SIGCHLD, SIGINT, SIGTERM};
   std::vector<std::string> long_args = {"./probe", "touch:started", "sleep:20"};
   std::vector<std::string> long_args_kept = {"./probe", "ignoreint", "touch:started", "sleep:1"};
@@ -613,6 +656,14 @@ TEST(ClockrunRun, HostileWorld) {
     long_args_kept.push_back("arg" + std::to_string(i));
     long_text += " arg" + std::to_string(i);
   }
+  // A report of 200 kB, three times what a pipe holds.
+  std::vector<std::string> pipe_filling_args = {"./probe"};
+  std::string pipe_filling_text;
+  for (int i = 0; i < 40; ++i) {
+    pipe_filling_args.push_back(std::to_string(i) + std::string(5000, 'r'));
+    pipe_filling_text += ' ' + pipe_filling_args.back();
+  }
+  const std::string nested_clockrun = CLOCKRUN_BINARY;
   struct row {
     const char* name;
     std::vector<std::string> args;
@@ -683,6 +734,58 @@ TEST(ClockrunRun, HostileWorld) {
        "",
        "",
        3},
+      {"file-size limit on the report file: the lost report after a success is 1",
+       {"./probe"},
+       {},
+       {.file_size = 0},
+       meddling::none,
+       "",
+       "",
+       1},
+      {"file-size limit on the report file: the program's failure is the status",
+       {"./probe", "exit:3"},
+       {},
+       {.file_size = 0},
+       meddling::none,
+       "",
+       "",
+       3},
+      {"file-size limit: the program meets SIGXFSZ as it would alone",
+       {"./probe", "err:lost"},
+       {},
+       {.file_size = 0},
+       meddling::none,
+       "",
+       "",
+       128 + SIGXFSZ},
+      {"-2+log shared with standard output appended to it: nothing overwritten",
+       {"-2+log", "./probe", "args", "err:err"},
+       {{made::text, "log", "old\n"}},
+       {.output_appended_to = "log"},
+       meddling::none,
+       "old\n[./probe]\n[args]\n[err:err]\nerr\n@T\t./probe args err:err\r\n",
+       "",
+       0,
+       {{"log", "old\n[./probe]\n[args]\n[err:err]\nerr\n@T\t./probe args err:err\r\n"}}},
+      {"-2+log by two runs at once, one timing the other: both reports kept",
+       {"-2+log", nested_clockrun, "-2+log", "./probe", "err:inner"},
+       {},
+       {},
+       meddling::none,
+       "",
+       "",
+       0,
+       {{"log", "inner\n@T\t./probe err:inner\r\n@T\t" + nested_clockrun +
+                    " -2+log ./probe err:inner\r\n"}}},
+      {"-2+log made by another run just after the open found none: kept whole",
+       {"-2+log", "./probe", "err:mine"},
+       {},
+       {},
+       meddling::log_appears_in_open,
+       "",
+       "",
+       0,
+       {{"log", "another run\nmine\n@T\t./probe err:mine\r\n"}}},
       {"Ctrl-C, report longer than the buffer: the whole line into the file",
        long_args,
        {},
@@ -701,6 +804,22 @@ TEST(ClockrunRun, HostileWorld) {
        "@T\t./probe ignoreint touch:started sleep:1" + long_text + "\r\n",
        0,
        {{"started", ""}}},
+      {"Ctrl-C while the report waits on a full pipe: the whole line, the program's status",
+       pipe_filling_args,
+       {},
+       {.mode = error_output::unread},
+       meddling::interrupt_in_report_write,
+       "",
+       "@T\t./probe" + pipe_filling_text + "\r\n",
+       0},
+      {"Ctrl-C as the tool ends: ignored, the status is the program's",
+       {"./probe", "exit:3"},
+       {},
+       {},
+       meddling::interrupt_at_exit,
+       "",
+       "@T\t./probe exit:3 (return code 3)\r\n",
+       3},
       {"Ctrl-\\ during the run: the tool stays to report the program",
        {"./probe", "ignore:3", "touch:started", "sleep:1"},
        {},
@@ -790,6 +909,20 @@ TEST(ClockrunRun, HostileWorld) {
       fifo_got = test_support::read_for(reader, 10s);
       close(reader);
     };
+    // The interrupted write has returned once the signal is delivered; only
+    // then does the reader make room (within 10 s).
+    auto delivered = [](pid_t pid) {
+      const auto give_up = std::chrono::steady_clock::now() + 10s;
+      while (pending(pid, SIGINT) && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(1ms);
+    };
+    std::vector<std::string> env = r.env;
+    auto preload_meddler = [&](const std::string& request) {
+      env.push_back("LD_PRELOAD=" CLOCKRUN_MEDDLER);
+      env.push_back(request);
+      // The sanitizers' runtime would otherwise insist on being loaded first.
+      env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    };
     std::vector<test_support::send_signal> during;
     switch (r.done) {
       case meddling::none:
@@ -805,17 +938,25 @@ TEST(ClockrunRun, HostileWorld) {
       case meddling::interrupt_in_open_then_read:
         during.push_back({.signal = SIGINT, .when = in_open_of_pipe, .then = read_fifo});
         break;
+      case meddling::interrupt_in_report_write:
+        during.push_back({.signal = SIGINT,
+                          .to_group = false,
+                          .when = in_write_to_full_pipe,
+                          .then = delivered});
+        break;
+      case meddling::interrupt_at_exit:
+        preload_meddler("MEDDLER_BREAK_AT_EXIT=1");
+        break;
+      case meddling::log_appears_in_open:
+        preload_meddler("MEDDLER_APPEARS=log");
+        break;
     }
-    const test_support::outcome got = run_clockrun(folder, r.args, r.env, r.start, during);
+    const test_support::outcome got = run_clockrun(folder, r.args, env, r.start, during);
     EXPECT_TRUE(matches(folder.expand(r.out), got.out)) << "stdout: " << got.out;
     EXPECT_TRUE(matches(folder.expand(r.err), got.err)) << "stderr: " << got.err;
     EXPECT_TRUE(matches(folder.expand(r.fifo), fifo_got)) << "fifo: " << fifo_got;
     EXPECT_EQ(status_of(got), r.status);
-    std::map<std::string, std::string> expected;
-    for (const file_content& f : r.files)
-      expected[folder.expand(f.path)] = folder.expand(f.content);
-    std::map<std::string, std::string> left = folder.files();
-    EXPECT_EQ(left, expected);
+    expect_files(folder, r.files);
   }
 }
 

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 
 namespace clockrun {
 namespace {
@@ -169,6 +171,40 @@ TEST(ClockrunStamp, FieldsOfAnInstant) {
     EXPECT_EQ(st.minute, r.minute);
     EXPECT_EQ(st.second, r.second);
     EXPECT_EQ(st.hundredths, r.hundredths);
+  }
+}
+
+// "1969-12-31 w3 23:59:59.99": the date, the weekday and the time of a stamp.
+std::string shown(const clock_stamp& st) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d-%02u-%02u w%u %02u:%02u:%02u.%02u", st.years + 1980,
+                unsigned{st.month}, unsigned{st.day}, unsigned{st.weekday}, unsigned{st.hour},
+                unsigned{st.minute}, unsigned{st.second}, unsigned{st.hundredths});
+  return text;
+}
+
+// The same for a day of the standard library's calendar and a time of day.
+std::string shown(sys_days d, unsigned hour, unsigned minute, unsigned second,
+                  unsigned hundredths) {
+  const year_month_day date{d};
+  char text[64];
+  std::snprintf(text, sizeof text, "%d-%02u-%02u w%u %02u:%02u:%02u.%02u",
+                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), weekday{d}.c_encoding(), hour, minute, second,
+                hundredths);
+  return text;
+}
+
+// Every midnight from 1900 to 2100 and the last hundredth before it, against
+// the calendar of the standard library. Before the host's epoch a midnight is
+// an exact negative multiple of a day, which rounding down must leave as it
+// is.
+TEST(ClockrunStamp, EveryMidnightAndTheHundredthBefore) {
+  for (sys_days d = sys_days{year{1900} / January / 1}; d <= sys_days{year{2100} / January / 1};
+       d += days{1}) {
+    const std::int64_t midnight = (d - sys_days{}).count() * 86400LL;
+    ASSERT_EQ(shown(stamp_at(midnight, 0)), shown(d, 0, 0, 0, 0));
+    ASSERT_EQ(shown(stamp_at(midnight - 1, 990000000)), shown(d - days{1}, 23, 59, 59, 99));
   }
 }
 
