@@ -10,6 +10,7 @@
 # lintian: runs lintian on each package; any error or warning fails, the
 #   other tags are shown.
 # A step whose tools are missing prints what it needs and "skipped".
+cmake_policy(SET CMP0007 NEW)
 include(${LISTS})
 
 if(STEP STREQUAL "contents")
