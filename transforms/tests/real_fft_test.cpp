@@ -256,6 +256,45 @@ TEST_P(RealFftOnEachPath, BatchGivesTheBitsOfSingleSequences) {
   }
 }
 
+// Many sequences side by side run in blocks of 32 from 64 sequences and
+// 32768 doubles on, the last block holding what is left: here 1, 2, 3 or 7
+// sequences, whose rows lie m doubles apart in the data array and 1, 2, 3
+// or 7 apart in the scratch array (radix 4 and 2 at 256, 512, 1024; radix 5
+// at 1000; general passes at 343 and 1001). Each sequence of the run must
+// come out with the bits it has when transformed alone on the plain path.
+TEST_P(RealFftOnEachPath, BlocksEndingInFewSequencesGiveTheBitsOfSingleSequences) {
+  struct length_case {
+    std::int32_t n;
+    std::int32_t m[4];  // the last block holding 1, 2, 3 and 7 sequences
+  };
+  const length_case cases[] = {
+      {256, {129, 130, 131, 135}}, {343, {97, 98, 99, 103}}, {512, {65, 66, 67, 71}},
+      {1000, {65, 66, 67, 71}},    {1001, {65, 66, 67, 71}}, {1024, {65, 66, 67, 71}},
+  };
+  for (const direction& dir : kDirections) {
+    for (const length_case& c : cases) {
+      const std::vector<double> table = make_table(c.n);
+      for (std::int32_t m : c.m) {
+        SCOPED_TRACE(std::string(dir.name) + " " + case_name(c.n, layout{m, m}));
+        fft_arrays a(m, c.n, m, 51u + m);
+        std::vector<std::vector<double>> alone;
+        {
+          const test_paths::use_path plain(fft_path::code_path::plain);
+          for (std::int32_t s = 1; s <= m; ++s)
+            alone.push_back(transform_alone(dir.f, row_values(a, s)));
+        }
+        dir.f(m, c.n, a.data(), a.scratch(), m, table.data());
+        for (std::int32_t s = 1; s <= m; ++s) {
+          const std::vector<double> got = row_values(a, s);
+          ASSERT_EQ(std::memcmp(got.data(), alone[s - 1].data(), c.n * sizeof(double)), 0)
+              << "s=" << s;
+        }
+        ASSERT_TRUE(a.outside_untouched());
+      }
+    }
+  }
+}
+
 // A sequence held alone (m = mdim = 1) runs on the vector paths with four or
 // eight of its groups side by side: passes on eight groups keeping halves of
 // four lanes (powers of two from 64, 48, 240), a radix-4 pass with one group
