@@ -220,6 +220,29 @@ TEST(RealFft, InversePairs) {
   }
 }
 
+// The path the passes take before any test sets one, read as the test
+// program starts.
+const fft_path::code_path path_at_start = fft_path::current();
+
+// Without a choice the passes run on the widest path the processor runs, as
+// the processor itself reports its instruction sets; and every path it runs
+// is available, so that no test of a path skips where it could run.
+TEST(RealFftCodePaths, DefaultIsTheWidestTheProcessorRuns) {
+  using fft_path::code_path;
+  bool runs_avx2 = false, runs_avx512 = false;
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  runs_avx2 = __builtin_cpu_supports("avx2");
+  runs_avx512 = __builtin_cpu_supports("avx512f");
+#endif
+  EXPECT_TRUE(fft_path::available(code_path::plain));
+  EXPECT_EQ(fft_path::available(code_path::avx2), runs_avx2);
+  EXPECT_EQ(fft_path::available(code_path::avx512), runs_avx512);
+  const code_path widest =
+      runs_avx512 ? code_path::avx512 : (runs_avx2 ? code_path::avx2 : code_path::plain);
+  EXPECT_EQ(path_at_start, widest);
+}
+
 // The loop over sequences runs on vector registers for many sequences and as
 // plain scalar code for one held alone: each sequence of a batch, on each
 // code path, must come out with exactly the bits it has when transformed
