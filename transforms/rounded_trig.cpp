@@ -4,11 +4,11 @@
 
 #include <limits>
 
+#include "transforms/unrounded_trig.h"
+
 namespace {
 
-struct dd {
-  double hi, lo;
-};
+using dd = rounded_trig::double_double;
 
 // s + e = a + b exactly (Knuth).
 dd two_sum(double a, double b) {
@@ -147,20 +147,35 @@ dd cos_reduced(dd r) {
 
 }  // namespace
 
-double rounded_sin(double x) {
-  const double ax = x < 0.0 ? -x : x;
-  if (!(ax <= max_argument))
-    return std::numeric_limits<double>::quiet_NaN();
-  if (x == 0.0)
-    return x;
+dd rounded_trig::unrounded_sin(double x) {
   dd r;
-  const int k = reduce(ax, r);
+  const int k = reduce(x < 0.0 ? -x : x, r);
   // sin(k pi/2 + r) for k = 0, 1, 2, 3: sin r, cos r, -sin r, -cos r.
   dd v = k % 2 == 0 ? sin_reduced(r) : cos_reduced(r);
   if (k >= 2)
     v = neg(v);
   if (x < 0.0)
     v = neg(v);
+  return v;
+}
+
+dd rounded_trig::unrounded_cos(double x) {
+  dd r;
+  const int k = reduce(x < 0.0 ? -x : x, r);
+  // cos(k pi/2 + r) for k = 0, 1, 2, 3: cos r, -sin r, -cos r, sin r.
+  dd v = k % 2 == 0 ? cos_reduced(r) : sin_reduced(r);
+  if (k == 1 || k == 2)
+    v = neg(v);
+  return v;
+}
+
+double rounded_sin(double x) {
+  const double ax = x < 0.0 ? -x : x;
+  if (!(ax <= max_argument))
+    return std::numeric_limits<double>::quiet_NaN();
+  if (x == 0.0)
+    return x;
+  const dd v = rounded_trig::unrounded_sin(x);
   return v.hi + v.lo;
 }
 
@@ -168,11 +183,6 @@ double rounded_cos(double x) {
   const double ax = x < 0.0 ? -x : x;
   if (!(ax <= max_argument))
     return std::numeric_limits<double>::quiet_NaN();
-  dd r;
-  const int k = reduce(ax, r);
-  // cos(k pi/2 + r) for k = 0, 1, 2, 3: cos r, -sin r, -cos r, sin r.
-  dd v = k % 2 == 0 ? cos_reduced(r) : sin_reduced(r);
-  if (k == 1 || k == 2)
-    v = neg(v);
+  const dd v = rounded_trig::unrounded_cos(x);
   return v.hi + v.lo;
 }

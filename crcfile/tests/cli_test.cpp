@@ -384,6 +384,32 @@ TEST(CrcfileStress, ListFileOfManyNames) {
   EXPECT_EQ(r.shell_status(), 1);
 }
 
+// 300 folders, named as files or as list files, under a limit of 64 handles:
+// each is refused with its message and gives its handle back, so the file
+// after them still opens.
+TEST(CrcfileStress, ManyFoldersUnderAFewHandles) {
+  scratch dir;
+  dir.file("abc", "abc");
+  for (const char* prefix : {"", "@"}) {
+    SCOPED_TRACE(*prefix ? "as list files" : "as files");
+    strings args;
+    std::string err;
+    for (int i = 0; i < 300; ++i) {
+      const std::string name = std::string("d").append(std::to_string(i));
+      dir.folder(name);
+      args.push_back(prefix + name);
+      err += "crcfile: can't open " + args.back() + "\r\n";
+    }
+    args.push_back("abc");
+    test_support::program_run run = dir.command(args);
+    run.limits = {{RLIMIT_NOFILE, 64}};
+    outcome r = test_support::run_program(run);
+    EXPECT_EQ(r.out, line("abc", "14ada6d0", 3));
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.shell_status(), 1);
+  }
+}
+
 // A sparse file of 4 GiB of zeros and then abc: the count goes past 32 bits
 // exactly, and zeros leave a zero register as it is, so the checksum is abc's.
 TEST(CrcfileStress, SparseFileBeyondFourGiB) {

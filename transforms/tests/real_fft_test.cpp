@@ -220,6 +220,29 @@ TEST(RealFft, InversePairs) {
   }
 }
 
+// The path the passes take before any test sets one, read as the test
+// program starts.
+const fft_path::code_path path_at_start = fft_path::current();
+
+// Without a choice the passes run on the widest path the processor runs, as
+// the processor itself reports its instruction sets; and every path it runs
+// is available, so that no test of a path skips where it could run.
+TEST(RealFftCodePaths, DefaultIsTheWidestTheProcessorRuns) {
+  using fft_path::code_path;
+  bool runs_avx2 = false, runs_avx512 = false;
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  runs_avx2 = __builtin_cpu_supports("avx2");
+  runs_avx512 = __builtin_cpu_supports("avx512f");
+#endif
+  EXPECT_TRUE(fft_path::available(code_path::plain));
+  EXPECT_EQ(fft_path::available(code_path::avx2), runs_avx2);
+  EXPECT_EQ(fft_path::available(code_path::avx512), runs_avx512);
+  const code_path widest =
+      runs_avx512 ? code_path::avx512 : (runs_avx2 ? code_path::avx2 : code_path::plain);
+  EXPECT_EQ(path_at_start, widest);
+}
+
 // The loop over sequences runs on vector registers for many sequences and as
 // plain scalar code for one held alone: each sequence of a batch, on each
 // code path, must come out with exactly the bits it has when transformed
@@ -251,6 +274,45 @@ TEST_P(RealFftOnEachPath, BatchGivesTheBitsOfSingleSequences) {
           ASSERT_EQ(std::memcmp(got.data(), alone[s - 1].data(), n * sizeof(double)), 0)
               << "s=" << s;
         }
+      }
+    }
+  }
+}
+
+// Many sequences side by side run in blocks of 32 from 64 sequences and
+// 32768 doubles on, the last block holding what is left: here 1, 2, 3 or 7
+// sequences, whose rows lie m doubles apart in the data array and 1, 2, 3
+// or 7 apart in the scratch array (radix 4 and 2 at 256, 512, 1024; radix 5
+// at 1000; general passes at 343 and 1001). Each sequence of the run must
+// come out with the bits it has when transformed alone on the plain path.
+TEST_P(RealFftOnEachPath, BlocksEndingInFewSequencesGiveTheBitsOfSingleSequences) {
+  struct length_case {
+    std::int32_t n;
+    std::int32_t m[4];  // the last block holding 1, 2, 3 and 7 sequences
+  };
+  const length_case cases[] = {
+      {256, {129, 130, 131, 135}}, {343, {97, 98, 99, 103}}, {512, {65, 66, 67, 71}},
+      {1000, {65, 66, 67, 71}},    {1001, {65, 66, 67, 71}}, {1024, {65, 66, 67, 71}},
+  };
+  for (const direction& dir : kDirections) {
+    for (const length_case& c : cases) {
+      const std::vector<double> table = make_table(c.n);
+      for (std::int32_t m : c.m) {
+        SCOPED_TRACE(std::string(dir.name) + " " + case_name(c.n, layout{m, m}));
+        fft_arrays a(m, c.n, m, 51u + m);
+        std::vector<std::vector<double>> alone;
+        {
+          const test_paths::use_path plain(fft_path::code_path::plain);
+          for (std::int32_t s = 1; s <= m; ++s)
+            alone.push_back(transform_alone(dir.f, row_values(a, s)));
+        }
+        dir.f(m, c.n, a.data(), a.scratch(), m, table.data());
+        for (std::int32_t s = 1; s <= m; ++s) {
+          const std::vector<double> got = row_values(a, s);
+          ASSERT_EQ(std::memcmp(got.data(), alone[s - 1].data(), c.n * sizeof(double)), 0)
+              << "s=" << s;
+        }
+        ASSERT_TRUE(a.outside_untouched());
       }
     }
   }

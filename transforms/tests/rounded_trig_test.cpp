@@ -1,7 +1,10 @@
 // rounded_sin and rounded_cos against MPFR's correctly rounded sine and
 // cosine: every angle the set-up routines form for every length up to
-// 10,000, formed here in double the way they form it, and a few million
-// random arguments of the range.
+// 10,000, formed here in double the way they form it, a few million random
+// arguments of the range, and arguments whose sine or cosine lies next to a
+// halfway point between two doubles. The double-double values behind them
+// against MPFR at 256 bits: their error, and the bias a shortened series
+// would leave.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -17,6 +20,7 @@
 
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
+#include "transforms/unrounded_trig.h"
 
 namespace {
 
@@ -300,6 +304,197 @@ TEST(EdgeArguments, OutsideTheRangeIsNaN) {
   }
   EXPECT_FALSE(std::isnan(rounded_sin(4.0)));
   EXPECT_FALSE(std::isnan(rounded_cos(-4.0)));
+}
+
+// Every double-double value lies within 2^-100 of the exact sine or cosine,
+// relative to it: the result is then the exact value rounded to nearest
+// wherever that lies farther than 2^-100 from a halfway point.
+constexpr double unrounded_bound = 0x1p-100;
+
+// The double-double values (unrounded_trig.h) against MPFR at 256 bits, and
+// how near the exact values lie to a halfway point between two doubles.
+class unrounded_reference {
+ public:
+  unrounded_reference() { mpfr_inits2(256, x_, f_, t_, static_cast<mpfr_ptr>(nullptr)); }
+  ~unrounded_reference() { mpfr_clears(x_, f_, t_, static_cast<mpfr_ptr>(nullptr)); }
+  unrounded_reference(const unrounded_reference&) = delete;
+  unrounded_reference& operator=(const unrounded_reference&) = delete;
+
+  // (hi + lo - f(a)) / f(a) for f = cos or sin, a != 0 for the sine.
+  double relative_error(bool cosine, double a) {
+    const rounded_trig::double_double v =
+        cosine ? rounded_trig::unrounded_cos(a) : rounded_trig::unrounded_sin(a);
+    exact(cosine, a);
+    mpfr_set_d(t_, v.hi, MPFR_RNDN);
+    mpfr_add_d(t_, t_, v.lo, MPFR_RNDN);  // exact at 256 bits
+    mpfr_sub(t_, t_, f_, MPFR_RNDN);
+    mpfr_div(t_, t_, f_, MPFR_RNDN);
+    return mpfr_get_d(t_, MPFR_RNDN);
+  }
+
+  // |f(a) - h| / |f(a)|, h the halfway point between the doubles around f(a).
+  double distance_to_halfway(bool cosine, double a) {
+    exact(cosine, a);
+    const double below = mpfr_get_d(f_, MPFR_RNDD);
+    mpfr_set_d(t_, below, MPFR_RNDN);
+    mpfr_add_d(t_, t_, std::nextafter(below, 8.0), MPFR_RNDN);
+    mpfr_div_2ui(t_, t_, 1, MPFR_RNDN);
+    mpfr_sub(t_, f_, t_, MPFR_RNDN);
+    mpfr_div(t_, t_, f_, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(t_, MPFR_RNDN));
+  }
+
+ private:
+  void exact(bool cosine, double a) {
+    mpfr_set_d(x_, a, MPFR_RNDN);
+    if (cosine)
+      mpfr_cos(f_, x_, MPFR_RNDN);
+    else
+      mpfr_sin(f_, x_, MPFR_RNDN);
+  }
+  mpfr_t x_, f_, t_;
+};
+
+struct hard_argument {
+  bool cosine;
+  double x;
+  double distance;  // of the exact value from a halfway point, relative to it
+};
+
+// Arguments whose sine or cosine lies next to a halfway point, found where
+// the functions are nearly polynomials. For x in [2^e, 2^(e+1)) with ulp u,
+// sin x lies x - sin x = x^3/6 - x^5/120 below x: where that is (j + 1/2) u,
+// sin x is a halfway point, and one step of u moves it only x^2/2 u
+// against the halfway points, so the double nearest the root of each j lies
+// within about x^2/4 u of one (2^-106 to 2^-93 relative for e = -26 to
+// -20). Likewise cos x lies 1 - cos x = x^2/2 - x^4/24 below 1, the halfway
+// points (j + 1/2) 2^-53 below it, and one step of u moves cos x by x u, a
+// share x u / 2^-53 of their spacing. The roots are formed in double: any
+// double within a few steps of a root is as near a halfway point.
+std::vector<hard_argument> hard_arguments() {
+  unrounded_reference ref;
+  std::vector<hard_argument> found;
+  const auto add = [&](bool cosine, double x) {
+    found.push_back({cosine, x, ref.distance_to_halfway(cosine, x)});
+  };
+  for (int e = -26; e <= -20; ++e) {
+    const double u = std::ldexp(1.0, e - 52);
+    for (int j = 0;; ++j) {
+      const double g = (j + 0.5) * u;
+      double x = std::cbrt(6.0 * g);
+      for (int step = 0; step < 3; ++step)
+        x -= (x * x * x / 6.0 - x * x * x * x * x / 120.0 - g) /
+             (x * x / 2.0 - x * x * x * x / 24.0);
+      if (x >= std::ldexp(1.0, e + 1))
+        break;
+      if (x >= std::ldexp(1.0, e)) {
+        add(false, x);
+        add(false, -x);
+      }
+    }
+  }
+  for (int e = -27; e <= -21; ++e) {
+    for (int j = 0;; ++j) {
+      const double h = (j + 0.5) * 0x1p-53;
+      double x = std::sqrt(2.0 * h);
+      for (int step = 0; step < 3; ++step)
+        x -= (x * x / 2.0 - x * x * x * x / 24.0 - h) / (x - x * x * x / 6.0);
+      if (x >= std::ldexp(1.0, e + 1))
+        break;
+      if (x >= std::ldexp(1.0, e))
+        add(true, x);
+    }
+  }
+  return found;
+}
+
+const std::vector<hard_argument>& hard_ones() {
+  static const std::vector<hard_argument> found = hard_arguments();
+  return found;
+}
+
+// Each hard argument whose exact value lies farther than the bound from a
+// halfway point is rounded to the right side of it (evaluated in double
+// alone, as a C library's sin and cos are, about a quarter of them come out
+// on the wrong side). The search finds some nearer than the bound too, where
+// only the error of the double-double value is checked (below).
+TEST(HardArguments, AreCorrectlyRounded) {
+  checker check;
+  double nearest = 1.0;
+  for (const hard_argument& h : hard_ones()) {
+    nearest = std::fmin(nearest, h.distance);
+    if (h.distance < unrounded_bound)
+      continue;
+    if (h.cosine)
+      check.cos(h.x);
+    else
+      check.sin(h.x);
+  }
+  EXPECT_LT(nearest, unrounded_bound) << "the search found no argument nearer than the bound";
+}
+
+// The double-double values of random arguments over the range and of every
+// scale, of the doubles next to the multiples of pi/2 and the ends of the
+// range, and of the hard arguments, are within the bound.
+TEST(UnroundedValues, AreWithinTheBound) {
+  unrounded_reference ref;
+  int misses = 0;
+  const auto expect = [&](bool cosine, double a) {
+    const double error = ref.relative_error(cosine, a);
+    if (!(std::fabs(error) <= unrounded_bound) && ++misses <= 10)
+      ADD_FAILURE() << (cosine ? "cos(" : "sin(") << std::hexfloat << a << ") is off by " << error
+                    << " of its value";
+  };
+  const auto both = [&](double a) {
+    expect(true, a);
+    if (a != 0.0)
+      expect(false, a);
+  };
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<double> x(-4.0, 4.0);
+  std::uniform_int_distribution<int> exponent(-1022, 1);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  for (int i = 0; i < 100000; ++i) {
+    both(x(gen));
+    both(std::ldexp(i % 2 == 0 ? mantissa(gen) : -mantissa(gen), exponent(gen)));
+  }
+  constexpr double pi = std::numbers::pi;
+  for (double centre : {pi / 4, pi / 2, 3.0 * (pi / 4), pi, 5.0 * (pi / 4), 4.0}) {
+    double up = centre, down = centre;
+    for (int step = 0; step < 500; ++step) {
+      for (double a : {up, down})
+        if (a <= 4.0) {
+          both(a);
+          both(-a);
+        }
+      up = std::nextafter(up, 8.0);
+      down = std::nextafter(down, 0.0);
+    }
+  }
+  for (const hard_argument& h : hard_ones())
+    expect(h.cosine, h.x);
+  EXPECT_EQ(misses, 0);
+}
+
+// The series stops where the terms left out fall below 2^-117 of the sum.
+// Stopping earlier shifts every value one way; the rounding of the
+// double-double operations, up to about 2^-104 each, does not, and averages
+// out. So where the series converges slowest, the cosine of reduced
+// arguments just below pi/4 (x itself, reduced by nothing), the mean signed
+// error over 20,000 arguments stays below 2^-111 of the value (it is about
+// 2^-113); without the series' last term, up to 2^-107.2 of the value
+// there, it would be about -2^-107.8.
+TEST(UnroundedValues, SeriesLeavesNoBias) {
+  unrounded_reference ref;
+  std::mt19937_64 gen(3);
+  const double low = 0.765, high = 0.785;
+  const int count = 20000;
+  double sum = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const double a = low + (high - low) * std::ldexp(static_cast<double>(gen() >> 11), -53);
+    sum += ref.relative_error(true, a);
+  }
+  EXPECT_LT(std::fabs(sum / count), 0x1p-111) << "mean error " << std::hexfloat << sum / count;
 }
 
 }  // namespace
