@@ -1,11 +1,14 @@
 // The transforms on many threads at once: every thread on its own data and
-// scratch, all sharing tables filled before the threads start, must give
-// exactly the bits of one thread doing all the work.
+// scratch, all sharing tables filled before the threads start, and the
+// sequences of one call split across threads, must give exactly the bits of
+// one thread doing all the work.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "transforms/quarter_wave.h"
 #include "transforms/real_fft.h"
 #include "transforms/sine_transform.h"
+#include "transforms/tests/code_paths.h"
 #include "transforms/tests/sequence_block.h"
 #include "transforms/tests/trig_transform_checks.h"
 
@@ -155,6 +159,76 @@ TEST(TransformThreads, FirstCallsOnEightThreadsGiveTheBitsOfOneThread) {
         EXPECT_TRUE(same_results(got.data, want.data, shapes[c]));
         EXPECT_TRUE(got.data.guards_intact());
         EXPECT_TRUE(got.scratch.guards_intact());
+      }
+    }
+  }
+}
+
+// The sequences s0+1 .. s0+count of a call split in k parts.
+struct part {
+  int s0;
+  int count;
+};
+
+// k parts of m sequences in proportion to 1, 2, .., k: all of different
+// sizes, most of them starting at a sequence no vector width divides.
+std::vector<part> split(int m, int k) {
+  const int total = k * (k + 1) / 2;
+  std::vector<part> parts;
+  int s0 = 0;
+  int weight = 0;
+  for (int i = 1; i <= k; ++i) {
+    weight += i;
+    const int end = m * weight / total;
+    parts.push_back({s0, end - s0});
+    s0 = end;
+  }
+  return parts;
+}
+
+// A program may split the sequences of one call across threads: each part
+// a call on its own rows of the same data array (data + s0, the same mdim),
+// with a scratch array of its own, all parts running at once. On every code
+// path the parts must leave exactly the bits of the single call, and touch
+// no row beyond the m. Two layouts: 129 sequences with spare rows (the last
+// alone in its vector), and 256 side by side (mdim = m), where the single
+// call runs in blocks of sequences (the FFT's from length 129 on, and the
+// sine transform's, whose rows 2 KiB apart are unpacked in place), which no
+// part runs in, as its rows have others beside them.
+class TransformThreadsOnEachPath : public test_paths::on_each_path {};
+INSTANTIATE_ON_EACH_PATH(TransformThreadsOnEachPath);
+
+TEST_P(TransformThreadsOnEachPath, SplitSequencesGiveTheBitsOfOneCall) {
+  // Each transform at these n and at the n whose FFT has these lengths:
+  // passes that end in a radix-2 pass (16), radix 4, 3 and 5 (60), odd
+  // factors only with a general pass (255 = 3 5 17), powers of four, and
+  // 1000 = 2 4 5 5 5; the sine and cosine transforms' FFTs of 1001 and 999
+  // add general passes of 7, 11, 13 and 37.
+  const int lengths[] = {16, 60, 255, 256, 1000};
+  const trig_check::shape layouts[] = {{129, 131}, {256, 256}};
+  for (const named_transform& t : kTransforms) {
+    std::set<int> ns(std::begin(lengths), std::end(lengths));
+    for (int length : lengths)
+      ns.insert(length - t.fft_beyond_n);
+    for (int n : ns) {
+      const std::vector<double> table = trig_check::table_for(t.tr.init, n);
+      for (trig_check::shape sh : layouts) {
+        const call_shape c{n, sh.m, sh.mdim};
+        const call_arrays input(t, c, static_cast<std::uint32_t>(n + c.m));
+        call_arrays whole = input;
+        t.tr.apply(c.m, n, whole.data.data(), whole.scratch.data(), c.mdim, table.data());
+        for (int k : {1, 2, 3, 8}) {
+          SCOPED_TRACE(describe(t, c) + " in " + std::to_string(k) + " parts");
+          const std::vector<part> parts = split(c.m, k);
+          sequence_block x = input.data;
+          std::vector<sequence_block> scratch(static_cast<std::size_t>(k), input.scratch);
+          on_threads_together(k, [&](int i) {
+            t.tr.apply(parts[i].count, n, x.data() + parts[i].s0, scratch[i].data(), c.mdim,
+                       table.data());
+          });
+          EXPECT_TRUE(same_results(x, whole.data, c));
+          EXPECT_TRUE(x.guards_intact());
+        }
       }
     }
   }
