@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "transforms/cosine_transform.h"
@@ -263,6 +265,44 @@ TEST_P(TransformBitsOnEachPath, ResultsMatchTheFixture) {
   if (updating())
     GTEST_SKIP() << "writing the fixture";
   expect_fixture(result_hashes());
+}
+
+// A batch split across threads: each thread transforms its own run of the
+// sequences of one data and one scratch array (same mdim), all reading one
+// table, and every sequence must come out with the bits of one call on the
+// whole batch. Run on its own, as CTest runs each test, the test makes the
+// process's first transform calls from the threads, at once. One call on
+// all 200 sequences (mdim = m) runs the sine transform in blocks; the runs
+// of the threads do not.
+TEST(TransformBits, BatchSplitAcrossThreadsGivesTheBitsOfOneCall) {
+  constexpr std::int32_t m = 200;
+  const std::int32_t first_of_run[] = {0, 37, 101, 104, m};  // four runs
+  for (const transform& t : kTransforms) {
+    for (std::int32_t n : {60, 255}) {
+      SCOPED_TRACE(std::string(t.name) + " n=" + std::to_string(n));
+      const std::vector<double> table = make_table(t, n);
+      const std::size_t cells = static_cast<std::size_t>(m) * (n + t.extra);
+      std::vector<double> data(cells, 0.0), scratch(cells, 0.0);
+      exact_inputs in(static_cast<std::uint64_t>(n));
+      for (std::size_t c = 0; c < static_cast<std::size_t>(m) * n; ++c)
+        data[c] = in.next();
+      std::vector<double> whole = data, whole_scratch = scratch;
+
+      std::vector<std::thread> threads;
+      for (int r = 0; r < 4; ++r) {
+        const std::int32_t s0 = first_of_run[r], count = first_of_run[r + 1] - s0;
+        threads.emplace_back([&, s0, count] {
+          t.run(count, n, data.data() + s0, scratch.data() + s0, m, table.data());
+        });
+      }
+      for (std::thread& thread : threads)
+        thread.join();
+      t.run(m, n, whole.data(), whole_scratch.data(), m, table.data());
+
+      const std::size_t result = static_cast<std::size_t>(m) * n;
+      EXPECT_EQ(std::memcmp(data.data(), whole.data(), result * sizeof(double)), 0);
+    }
+  }
 }
 
 }  // namespace
