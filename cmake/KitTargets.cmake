@@ -77,20 +77,62 @@ function(kit_gzip file output)
   add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
 
-# kit_add_man_page(PAGE [NO_INSTALL])
-# Adds a lint test for a manual page of section 1 and, unless NO_INSTALL is
-# given, installs it compressed into the manual folder.
+# kit_add_man_page(PAGE [NO_INSTALL] [COMPONENT component])
+# Adds a lint test for a manual page and, unless NO_INSTALL is given,
+# installs it compressed into the manual folder of its section, the
+# extension of PAGE (man1 for clockrun.1, man3 for real_fft.3), in the
+# given install component or else the default one. Every name that the
+# page's NAME section gives besides the page's own (the functions of a
+# section-3 page) is installed beside it as a link, name.3.gz ->
+# real_fft.3.gz, as Debian installs such aliases, so that man finds the
+# page under each of them.
 function(kit_add_man_page page)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "COMPONENT" "")
   get_filename_component(page_name ${page} NAME)
+  get_filename_component(page_stem ${page} NAME_WLE)
+  get_filename_component(section ${page} LAST_EXT)
+  string(SUBSTRING ${section} 1 -1 section)
   if(NOT arg_NO_INSTALL)
     set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${page_name}.gz)
     kit_gzip(${CMAKE_CURRENT_SOURCE_DIR}/${page} ${compressed})
-    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(files ${compressed})
+    kit_man_page_names(${CMAKE_CURRENT_SOURCE_DIR}/${page} names)
+    list(REMOVE_ITEM names ${page_stem})
+    foreach(name ${names})
+      set(link ${CMAKE_CURRENT_BINARY_DIR}/${name}.${section}.gz)
+      file(CREATE_LINK ${page_name}.gz ${link} SYMBOLIC)
+      list(APPEND files ${link})
+    endforeach()
+    set(component)
+    if(arg_COMPONENT)
+      set(component COMPONENT ${arg_COMPONENT})
+    endif()
+    install(FILES ${files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} ${component})
   endif()
   if(KIT_TESTS)
     add_test(NAME man_lint.${page_name}
       COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/${page}
               -P ${PROJECT_SOURCE_DIR}/cmake/LintManPage.cmake)
   endif()
+endfunction()
+
+# kit_man_page_names(PAGE VARIABLE)
+# The names before the dash of PAGE's NAME section ("real_fft_init,
+# real_fft_tables, ... \- ..."), as a list in VARIABLE. A change of the page
+# configures the build again, so the links follow its NAME section.
+function(kit_man_page_names page variable)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  file(READ ${page} text)
+  string(FIND "${text}" "\n.SH NAME\n" start)
+  if(NOT start EQUAL -1)
+    math(EXPR start "${start} + 10")
+    string(SUBSTRING "${text}" ${start} -1 text)
+    string(FIND "${text}" " \\-" dash)
+  endif()
+  if(start EQUAL -1 OR dash EQUAL -1)
+    message(FATAL_ERROR "${page}: no NAME section of the form \"name, name \\- what\"")
+  endif()
+  string(SUBSTRING "${text}" 0 ${dash} names)
+  string(REGEX REPLACE "[,\n ]+" ";" names "${names}")
+  set(${variable} ${names} PARENT_SCOPE)
 endfunction()
