@@ -25,6 +25,8 @@
 //   fftw_il     FFTW on the kit's layout (stride m, distance 1; the advanced
 //               interface), out of place
 //   fftw_c      FFTW on its own layout (stride 1, distance n), out of place
+//   peak_<path> this core's peak rate of non-fused adds and multiplies on
+//               that path's vectors (peak_rate.h)
 // Every row's arrays (and the kit's table) are allocated before anything
 // runs (allocate_cases); FFTW's plan is made on the row's first run and kept
 // for every later one: patient planning takes seconds, and the wisdom it
@@ -45,7 +47,8 @@
 //       --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05
 // (one command line). The closing tables give nanoseconds per sequence (the
 // median of the repetitions), per path the ratio kit / the row's peer with
-// the paths on which it meets the row's goal.
+// the paths on which it meets the row's goal, and the share of the peak
+// rate reached by the rows whose operations are counted (fft_op_count.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,11 +57,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "bench/transforms/bench_data.h"
+#include "bench/transforms/fft_op_count.h"
+#include "bench/transforms/peak_rate.h"
 #include "bench/transforms/placement.h"
 #include "transforms/code_path.h"
 #include "transforms/cosine_transform.h"
@@ -206,6 +212,9 @@ std::string run_name(const std::string& family, const row& r) {
 std::string kit_family(code_path p) {
   return std::string("kit_") + fft_path::name(p);
 }
+std::string peak_name(code_path p) {
+  return std::string("peak_") + fft_path::name(p);
+}
 
 // Sequences per iteration, shown as a rate.
 void per_sequence(benchmark::State& state, int m) {
@@ -344,31 +353,55 @@ void fftw(benchmark::State& state, row r, bool interleaved) {
 #endif
 
 // ---------------------------------------------------------------------------
+// The peak rate of each path.
+
+constexpr long kPeakRounds = 1024;
+
+void peak(benchmark::State& state, code_path path) {
+  const peak_rate::kernel k = peak_rate::for_path(path);
+  double add = 0x1p-60, mul = 1.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(add);
+    benchmark::DoNotOptimize(mul);
+    double kept = k.run(kPeakRounds, add, mul);
+    benchmark::DoNotOptimize(kept);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The closing tables
 
-// Console output as usual, and the median nanoseconds per iteration of
-// every run, by name, for the tables.
+// Console output as usual, and the nanoseconds per iteration of every run,
+// by name, for the tables: the median of the repetitions and, for the runs
+// that compute it, the fastest.
 class goals_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (!run.error_occurred && (single || median))
-        ns_[run.run_name.function_name] =
-            run.GetAdjustedRealTime() * bench_data::unit_ns(run.time_unit);
+      if (run.error_occurred)
+        continue;
+      const double ns = run.GetAdjustedRealTime() * bench_data::unit_ns(run.time_unit);
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+        median_[name] = fastest_[name] = ns;
+      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        median_[name] = ns;
+      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "fastest")
+        fastest_[name] = ns;
     }
   }
 
   // Nanoseconds per iteration of a run; 0 when it did not run.
-  double ns(const std::string& name) const {
-    const auto it = ns_.find(name);
-    return it == ns_.end() ? 0.0 : it->second;
-  }
+  double ns(const std::string& name) const { return find(median_, name); }
+  double fastest_ns(const std::string& name) const { return find(fastest_, name); }
 
  private:
-  std::map<std::string, double> ns_;
+  static double find(const std::map<std::string, double>& m, const std::string& name) {
+    const auto it = m.find(name);
+    return it == m.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> median_, fastest_;
 };
 
 // The figures of one row, per sequence: FFTW's two layouts and the kit on
@@ -435,6 +468,60 @@ void print_goals(const goals_reporter& rep, const std::vector<row>& rows,
         met += std::string(met.empty() ? "" : " ") + fft_path::name(paths[i]);
     }
     std::printf(" | %5.2f  %s\n", r.goal, met.empty() ? "-" : met.c_str());
+  }
+}
+
+// Operations per nanosecond of the peak kernel of path p, in its fastest
+// repetition: noise only ever slows a kernel that touches no memory.
+double peak_ops_per_ns(const goals_reporter& rep, code_path p) {
+  const double ns = rep.fastest_ns(peak_name(p));
+  return ns > 0 ? peak_rate::for_path(p).ops(kPeakRounds) / ns : 0.0;
+}
+
+// The rows whose operations per nanosecond are set against the peak.
+struct length_count {
+  int n, m;
+};
+constexpr length_count kRateRows[] = {{1024, 1}, {4096, 1}, {256, 256}, {1024, 256}};
+
+void print_rates(const goals_reporter& rep, const std::vector<code_path>& paths) {
+  std::printf("\npeak of non-fused double adds and multiplies on this core, operations per ns:\n");
+  for (code_path p : paths)
+    std::printf("  %s (%d lanes) %.2f", fft_path::name(p), peak_rate::for_path(p).lanes,
+                peak_ops_per_ns(rep, p));
+  std::printf(
+      "\n\nshare of the peak: adds and multiplies of the butterflies and the scaling per\n"
+      "sequence (fft_op_count.h), divided by the time per sequence\n\n");
+  std::printf("%-23s %5s %4s %8s", "transform", "n", "m", "ops");
+  for (code_path p : paths)
+    std::printf(" | %6s ops/ns %5s", fft_path::name(p), "share");
+  std::printf("\n");
+  for (kind k : {kind::fft_forward, kind::fft_backward}) {
+    for (const length_count& f : kRateRows) {
+      const row r{k, f.n, f.m, peer::fftw, 0.0};
+      std::vector<double> table(3 * static_cast<std::size_t>(f.n) + 64);
+      real_fft_init(f.n, table.data());
+      const std::optional<fft_op_count::ops> ops =
+          fft_op_count::real_fft(f.n, table.data(), k == kind::fft_forward);
+      if (!ops)
+        continue;
+      std::vector<double> rate;
+      for (code_path p : paths) {
+        const double ns = rep.ns(run_name(kit_family(p), r)) / r.m;
+        rate.push_back(ns > 0 ? ops->total() / ns : 0.0);
+      }
+      if (std::none_of(rate.begin(), rate.end(), [](double x) { return x > 0; }))
+        continue;  // filtered out of this run
+      std::printf("%-23s %5d %4d %8.0f", info(k).name, f.n, f.m, ops->total());
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        const double top = peak_ops_per_ns(rep, paths[i]);
+        if (rate[i] > 0 && top > 0)
+          std::printf(" | %13.2f %5.1f%%", rate[i], 100.0 * rate[i] / top);
+        else
+          std::printf(" | %13.2f %6s", rate[i], "-");
+      }
+      std::printf("\n");
+    }
   }
 }
 
@@ -532,6 +619,11 @@ void register_all(const std::vector<row>& rows, const std::vector<code_path>& pa
     benchmark::RegisterBenchmark(run_name("fftw_c", r).c_str(), fftw, r, false);
 #endif
   }
+  for (code_path p : paths)
+    benchmark::RegisterBenchmark(peak_name(p).c_str(), peak, p)
+        ->ComputeStatistics("fastest", [](const std::vector<double>& v) {
+          return *std::min_element(v.begin(), v.end());
+        });
 }
 
 }  // namespace
@@ -556,6 +648,7 @@ int main(int argc, char** argv) {
   goals_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_goals(reporter, rows, paths);
+  print_rates(reporter, paths);
   if (where.from_vector)
     print_offsets(reporter, rows);
   benchmark::Shutdown();
