@@ -62,6 +62,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench/transforms/bench_data.h"
 #include "bench/transforms/fft_op_count.h"
 #include "bench/transforms/peak_rate.h"
@@ -371,11 +373,14 @@ void peak(benchmark::State& state, code_path path) {
 // ---------------------------------------------------------------------------
 // The closing tables
 
-// Console output as usual, and the nanoseconds per iteration of every run,
-// by name, for the tables: the median of the repetitions and, for the runs
+// Console output as usual (in colour only on a terminal, so that a saved
+// output reads as text), and the nanoseconds per iteration of every run, by
+// name, for the tables: the median of the repetitions and, for the runs
 // that compute it, the fastest.
 class goals_reporter : public benchmark::ConsoleReporter {
  public:
+  goals_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -430,6 +435,12 @@ row_figures figures(const goals_reporter& rep, const row& r, const std::vector<c
   return f;
 }
 
+// Whether row r ran at all (a filter may leave it out).
+bool ran(const row_figures& f) {
+  return f.fftw_il > 0 || f.fftw_c > 0 ||
+         std::any_of(f.kit.begin(), f.kit.end(), [](double t) { return t > 0; });
+}
+
 std::string peer_text(const row& r) {
   if (r.against == peer::fftw)
     return "fftw";
@@ -449,10 +460,8 @@ void print_goals(const goals_reporter& rep, const std::vector<row>& rows,
   std::printf(" | %5s  %s\n", "goal", "met on");
   for (const row& r : rows) {
     const row_figures f = figures(rep, r, paths);
-    const bool ran = f.fftw_il > 0 || f.fftw_c > 0 ||
-                     std::any_of(f.kit.begin(), f.kit.end(), [](double t) { return t > 0; });
-    if (!ran)
-      continue;  // filtered out of this run
+    if (!ran(f))
+      continue;
     std::printf("%-23s %5d %4d %-8s %9.1f %9.1f", info(r.k).name, r.n, r.m, peer_text(r).c_str(),
                 f.fftw_il, f.fftw_c);
     std::string met;
@@ -511,7 +520,7 @@ void print_rates(const goals_reporter& rep, const std::vector<code_path>& paths)
         rate.push_back(ns > 0 ? ops->total() / ns : 0.0);
       }
       if (std::none_of(rate.begin(), rate.end(), [](double x) { return x > 0; }))
-        continue;  // filtered out of this run
+        continue;  // left out by a filter
       std::printf("%-23s %5d %4d %8.0f", info(k).name, f.n, f.m, ops->total());
       for (std::size_t i = 0; i < paths.size(); ++i) {
         const double top = peak_ops_per_ns(rep, paths[i]);
@@ -525,15 +534,16 @@ void print_rates(const goals_reporter& rep, const std::vector<code_path>& paths)
   }
 }
 
-// Where each row's arrays start, for the placement that is not chosen but
-// found: kit table, data, scratch; FFTW in, out for each layout.
-void print_offsets(const goals_reporter& rep, const std::vector<row>& rows) {
+// Where each row's arrays start: kit table, data, scratch; FFTW in, out for
+// each layout. For the vector placement, where the allocator chose.
+void print_offsets(const goals_reporter& rep, const std::vector<row>& rows,
+                   const std::vector<code_path>& paths) {
   std::printf(
       "\nwhere the arrays start, bytes past a 4 KiB boundary: kit table/data/scratch, "
       "fftw_il in/out, fftw_c in/out\n");
   for (const row& r : rows) {
-    if (rep.ns(run_name("fftw_il", r)) <= 0 && rep.ns(run_name("fftw_c", r)) <= 0)
-      continue;  // filtered out of this run
+    if (!ran(figures(rep, r, paths)))
+      continue;
     std::string text;
     const auto kc = kit_cases().find(key_of(r));
     if (kc != kit_cases().end()) {
@@ -650,7 +660,7 @@ int main(int argc, char** argv) {
   print_goals(reporter, rows, paths);
   print_rates(reporter, paths);
   if (where.from_vector)
-    print_offsets(reporter, rows);
+    print_offsets(reporter, rows, paths);
   benchmark::Shutdown();
   return 0;
 }
