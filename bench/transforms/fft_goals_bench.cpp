@@ -32,9 +32,13 @@
 // for every later one: patient planning takes seconds, and the wisdom it
 // gathers stays in memory.
 //
-// --placement=page|vector|BYTES (default page) says where every array of
-// the kit and of FFTW starts (placement.h). FFTW plans on the very arrays
-// it runs on, so its plans take the alignment they are given into account.
+// --placement=P[,P...], each P page, vector or BYTES (default page), says
+// where every array of the kit and of FFTW starts (placement.h). Every row
+// runs at each placement listed, all interleaved in one run, so that a
+// change in the load of the machine touches every placement alike; with
+// more than one, a last table sets each row's time at every placement
+// against its time at the first. FFTW plans on the very arrays it runs on,
+// so its plans take the alignment they are given into account.
 //
 // Inputs: repeated in place, the real FFT's output shrinks (forward) or
 // grows (backward) and FFTW's c2r destroys its input; every run therefore
@@ -43,12 +47,13 @@
 //
 // Run pinned, with repetitions interleaved, for instance
 //   taskset -c 7 build/release/bench/transforms/fft_goals_bench
-//       --placement=vector --benchmark_repetitions=5
+//       --placement=page,vector,80 --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05
-// (one command line). The closing tables give nanoseconds per sequence (the
-// median of the repetitions), per path the ratio kit / the row's peer with
-// the paths on which it meets the row's goal, and the share of the peak
-// rate reached by the rows whose operations are counted (fft_op_count.h).
+// (one command line). The closing tables give, for each placement,
+// nanoseconds per sequence (the median of the repetitions), per path the
+// ratio kit / the row's peer with the paths on which it meets the row's
+// goal, and the share of the peak rate reached by the rows whose
+// operations are counted (fft_op_count.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -208,8 +213,9 @@ row fft_peer_of(const row& r) {
   return {info(r.k).fft, r.n + info(r.k).fft_shift, r.m, peer::fftw, 0.0};
 }
 
-std::string run_name(const std::string& family, const row& r) {
-  return family + "/" + info(r.k).name + "/n:" + std::to_string(r.n) + "/m:" + std::to_string(r.m);
+std::string run_name(const std::string& family, const row& r, const placement& where) {
+  return family + "/" + info(r.k).name + "/n:" + std::to_string(r.n) + "/m:" + std::to_string(r.m) +
+         "/at:" + bench_placement::label(where);
 }
 std::string kit_family(code_path p) {
   return std::string("kit_") + fft_path::name(p);
@@ -223,13 +229,14 @@ void per_sequence(benchmark::State& state, int m) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m);
 }
 
-using case_key = std::tuple<int, int, int>;
-case_key key_of(const row& r) {
-  return {static_cast<int>(r.k), r.n, r.m};
+using case_key = std::tuple<int, int, int, std::string>;
+case_key key_of(const row& r, const placement& where) {
+  return {static_cast<int>(r.k), r.n, r.m, bench_placement::label(where)};
 }
 
 // ---------------------------------------------------------------------------
-// The kit: one table and pair of arrays per row, shared by the paths.
+// The kit: one table and pair of arrays per row and placement, shared by
+// the paths.
 
 struct kit_case {
   placed_array table, data, scratch;
@@ -248,8 +255,8 @@ std::map<case_key, kit_case>& kit_cases() {
   return cases;
 }
 
-void kit(benchmark::State& state, row r, code_path path) {
-  kit_case& c = kit_cases().at(key_of(r));
+void kit(benchmark::State& state, row r, code_path path, placement where) {
+  kit_case& c = kit_cases().at(key_of(r, where));
   fft_path::set(path);
   const transform_fn run = info(r.k).run;
   const std::size_t count = kit_case::count(r);
@@ -264,7 +271,7 @@ void kit(benchmark::State& state, row r, code_path path) {
 }
 
 // ---------------------------------------------------------------------------
-// FFTW: one plan and pair of arrays per row and layout.
+// FFTW: one plan and pair of arrays per row, placement and layout.
 
 #if defined(KIT_HAVE_FFTW)
 // Doubles per sequence of a real array and of a complex one (n/2 + 1
@@ -334,8 +341,8 @@ std::map<std::tuple<case_key, bool>, fftw_case>& fftw_cases() {
   return cases;
 }
 
-void fftw(benchmark::State& state, row r, bool interleaved) {
-  fftw_case& c = fftw_cases().at({key_of(r), interleaved});
+void fftw(benchmark::State& state, row r, bool interleaved, placement where) {
+  fftw_case& c = fftw_cases().at({key_of(r, where), interleaved});
   if (!c.planned)
     c.make_plan(r);
   if (c.plan == nullptr) {
@@ -422,15 +429,16 @@ double faster(double a, double b) {
   return b <= 0 || a < b ? a : b;
 }
 
-row_figures figures(const goals_reporter& rep, const row& r, const std::vector<code_path>& paths) {
+row_figures figures(const goals_reporter& rep, const row& r, const std::vector<code_path>& paths,
+                    const placement& where) {
   row_figures f;
-  f.fftw_il = rep.ns(run_name("fftw_il", r)) / r.m;
-  f.fftw_c = rep.ns(run_name("fftw_c", r)) / r.m;
+  f.fftw_il = rep.ns(run_name("fftw_il", r, where)) / r.m;
+  f.fftw_c = rep.ns(run_name("fftw_c", r, where)) / r.m;
   for (code_path p : paths) {
-    f.kit.push_back(rep.ns(run_name(kit_family(p), r)) / r.m);
+    f.kit.push_back(rep.ns(run_name(kit_family(p), r, where)) / r.m);
     f.against.push_back(r.against == peer::fftw
                             ? faster(f.fftw_il, f.fftw_c)
-                            : rep.ns(run_name(kit_family(p), fft_peer_of(r))) / r.m);
+                            : rep.ns(run_name(kit_family(p), fft_peer_of(r), where)) / r.m);
   }
   return f;
 }
@@ -447,10 +455,20 @@ std::string peer_text(const row& r) {
   return "fft " + std::to_string(fft_peer_of(r).n);
 }
 
+// The paths of paths[i] for which ok[i], as a list for a table.
+std::string listed(const std::vector<code_path>& paths, const std::vector<bool>& ok) {
+  std::string list;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (ok[i])
+      list += std::string(list.empty() ? "" : " ") + fft_path::name(paths[i]);
+  return list.empty() ? "-" : list;
+}
+
 void print_goals(const goals_reporter& rep, const std::vector<row>& rows,
-                 const std::vector<code_path>& paths) {
+                 const std::vector<code_path>& paths, const placement& where) {
+  std::printf("\nplacement %s\n", bench_placement::describe(where).c_str());
   std::printf(
-      "\nnanoseconds per sequence (medians); FFTW: FFTW_PATIENT plans on the same placement.\n"
+      "nanoseconds per sequence (medians); FFTW: FFTW_PATIENT plans on the same placement.\n"
       "ratio = kit / peer: \"fftw\" is FFTW's faster layout, \"fft N\" the kit's real FFT of\n"
       "length N in the same direction on the same path and layout. met on: the paths whose\n"
       "ratio is at most the goal.\n\n");
@@ -459,24 +477,23 @@ void print_goals(const goals_reporter& rep, const std::vector<row>& rows,
     std::printf(" | %9s %6s", fft_path::name(p), "ratio");
   std::printf(" | %5s  %s\n", "goal", "met on");
   for (const row& r : rows) {
-    const row_figures f = figures(rep, r, paths);
+    const row_figures f = figures(rep, r, paths, where);
     if (!ran(f))
       continue;
     std::printf("%-23s %5d %4d %-8s %9.1f %9.1f", info(r.k).name, r.n, r.m, peer_text(r).c_str(),
                 f.fftw_il, f.fftw_c);
-    std::string met;
+    std::vector<bool> met;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       std::printf(" | %9.1f", f.kit[i]);
-      if (f.kit[i] <= 0 || f.against[i] <= 0) {
+      const bool measured = f.kit[i] > 0 && f.against[i] > 0;
+      const double ratio = measured ? f.kit[i] / f.against[i] : 0.0;
+      if (measured)
+        std::printf(" %6.2f", ratio);
+      else
         std::printf(" %6s", "-");
-        continue;
-      }
-      const double ratio = f.kit[i] / f.against[i];
-      std::printf(" %6.2f", ratio);
-      if (ratio <= r.goal)
-        met += std::string(met.empty() ? "" : " ") + fft_path::name(paths[i]);
+      met.push_back(measured && ratio <= r.goal);
     }
-    std::printf(" | %5.2f  %s\n", r.goal, met.empty() ? "-" : met.c_str());
+    std::printf(" | %5.2f  %s\n", r.goal, listed(paths, met).c_str());
   }
 }
 
@@ -493,14 +510,16 @@ struct length_count {
 };
 constexpr length_count kRateRows[] = {{1024, 1}, {4096, 1}, {256, 256}, {1024, 256}};
 
-void print_rates(const goals_reporter& rep, const std::vector<code_path>& paths) {
+void print_rates(const goals_reporter& rep, const std::vector<code_path>& paths,
+                 const placement& where) {
   std::printf("\npeak of non-fused double adds and multiplies on this core, operations per ns:\n");
   for (code_path p : paths)
     std::printf("  %s (%d lanes) %.2f", fft_path::name(p), peak_rate::for_path(p).lanes,
                 peak_ops_per_ns(rep, p));
   std::printf(
-      "\n\nshare of the peak: adds and multiplies of the butterflies and the scaling per\n"
-      "sequence (fft_op_count.h), divided by the time per sequence\n\n");
+      "\n\nshare of the peak, placement %s: adds and multiplies of the butterflies and the\n"
+      "scaling per sequence (fft_op_count.h), divided by the time per sequence\n\n",
+      bench_placement::label(where).c_str());
   std::printf("%-23s %5s %4s %8s", "transform", "n", "m", "ops");
   for (code_path p : paths)
     std::printf(" | %6s ops/ns %5s", fft_path::name(p), "share");
@@ -516,7 +535,7 @@ void print_rates(const goals_reporter& rep, const std::vector<code_path>& paths)
         continue;
       std::vector<double> rate;
       for (code_path p : paths) {
-        const double ns = rep.ns(run_name(kit_family(p), r)) / r.m;
+        const double ns = rep.ns(run_name(kit_family(p), r, where)) / r.m;
         rate.push_back(ns > 0 ? ops->total() / ns : 0.0);
       }
       if (std::none_of(rate.begin(), rate.end(), [](double x) { return x > 0; }))
@@ -537,15 +556,15 @@ void print_rates(const goals_reporter& rep, const std::vector<code_path>& paths)
 // Where each row's arrays start: kit table, data, scratch; FFTW in, out for
 // each layout. For the vector placement, where the allocator chose.
 void print_offsets(const goals_reporter& rep, const std::vector<row>& rows,
-                   const std::vector<code_path>& paths) {
+                   const std::vector<code_path>& paths, const placement& where) {
   std::printf(
       "\nwhere the arrays start, bytes past a 4 KiB boundary: kit table/data/scratch, "
       "fftw_il in/out, fftw_c in/out\n");
   for (const row& r : rows) {
-    if (!ran(figures(rep, r, paths)))
+    if (!ran(figures(rep, r, paths, where)))
       continue;
     std::string text;
-    const auto kc = kit_cases().find(key_of(r));
+    const auto kc = kit_cases().find(key_of(r, where));
     if (kc != kit_cases().end()) {
       const kit_case& c = kc->second;
       text += "  kit " + std::to_string(bench_placement::page_offset(c.table.data())) + "/" +
@@ -554,7 +573,7 @@ void print_offsets(const goals_reporter& rep, const std::vector<row>& rows,
     }
 #if defined(KIT_HAVE_FFTW)
     for (bool interleaved : {true, false}) {
-      const auto fc = fftw_cases().find({key_of(r), interleaved});
+      const auto fc = fftw_cases().find({key_of(r, where), interleaved});
       if (fc == fftw_cases().end())
         continue;
       text += std::string(interleaved ? "  fftw_il " : "  fftw_c ") +
@@ -564,6 +583,51 @@ void print_offsets(const goals_reporter& rep, const std::vector<row>& rows,
 #endif
     if (!text.empty())
       std::printf("%-23s %5d %4d%s\n", info(r.k).name, r.n, r.m, text.c_str());
+  }
+}
+
+// The largest time at a placement, relative to the first placement listed,
+// that counts as holding the speed there.
+constexpr double kPlacementGoal = 1.10;
+
+// Each row's time at every placement after the first, relative to its time
+// at the first, for the kit on each path and for FFTW's faster layout.
+void print_placements(const goals_reporter& rep, const std::vector<row>& rows,
+                      const std::vector<code_path>& paths,
+                      const std::vector<placement>& placements) {
+  std::printf(
+      "\ntime at each placement / time at %s, medians of this run; within: the kit's paths on\n"
+      "which every placement takes at most %.2f times as long\n\n",
+      bench_placement::label(placements[0]).c_str(), kPlacementGoal);
+  std::printf("%-23s %5s %4s", "transform", "n", "m");
+  for (std::size_t i = 0; i <= paths.size(); ++i) {
+    std::printf(" | %-6s", i < paths.size() ? fft_path::name(paths[i]) : "fftw");
+    for (std::size_t a = 1; a < placements.size(); ++a)
+      std::printf(" %6s", bench_placement::label(placements[a]).c_str());
+  }
+  std::printf(" | within\n");
+  for (const row& r : rows) {
+    const row_figures first = figures(rep, r, paths, placements[0]);
+    if (!ran(first))
+      continue;
+    std::vector<row_figures> at;
+    for (std::size_t a = 1; a < placements.size(); ++a)
+      at.push_back(figures(rep, r, paths, placements[a]));
+    const auto relative = [](double t, double base) { return t > 0 && base > 0 ? t / base : 0.0; };
+    std::printf("%-23s %5d %4d", info(r.k).name, r.n, r.m);
+    std::vector<bool> within(paths.size(), true);
+    for (std::size_t i = 0; i <= paths.size(); ++i) {
+      std::printf(" | %-6s", "");
+      for (const row_figures& f : at) {
+        const double x = i < paths.size() ? relative(f.kit[i], first.kit[i])
+                                          : relative(faster(f.fftw_il, f.fftw_c),
+                                                     faster(first.fftw_il, first.fftw_c));
+        std::printf(" %6.2f", x);
+        if (i < paths.size() && !(x > 0 && x <= kPlacementGoal))
+          within[i] = false;
+      }
+    }
+    std::printf(" | %s\n", listed(paths, within).c_str());
   }
 }
 
@@ -585,8 +649,8 @@ std::vector<code_path> chosen_paths() {
 }
 
 // Takes --placement=... out of the arguments; false, with a message, when
-// its value is not one.
-bool take_placement(int& argc, char** argv, placement& where) {
+// its value is not a list of placements.
+bool take_placements(int& argc, char** argv, std::vector<placement>& placements) {
   const char* const option = "--placement=";
   int kept = 1;
   bool ok = true;
@@ -595,8 +659,10 @@ bool take_placement(int& argc, char** argv, placement& where) {
       argv[kept++] = argv[i];
       continue;
     }
-    if (!bench_placement::parse(argv[i] + std::strlen(option), where)) {
-      std::fprintf(stderr, "%s: a placement is page, vector or a multiple of 8 bytes below 4096\n",
+    if (!bench_placement::parse_list(argv[i] + std::strlen(option), placements)) {
+      std::fprintf(stderr,
+                   "%s: placements are page, vector or a multiple of 8 bytes below 4096, "
+                   "separated by commas\n",
                    argv[i]);
       ok = false;
     }
@@ -610,24 +676,29 @@ bool take_placement(int& argc, char** argv, placement& where) {
 // arrays at the start would get, the same from run to run, and not what
 // the frees of planning and of the input copies leave behind. (Plans are
 // made on each case's first run.)
-void allocate_cases(const std::vector<row>& rows, const placement& where) {
-  for (const row& r : rows) {
-    kit_cases().try_emplace(key_of(r), where, r);
+void allocate_cases(const std::vector<row>& rows, const std::vector<placement>& placements) {
+  for (const placement& where : placements) {
+    for (const row& r : rows) {
+      kit_cases().try_emplace(key_of(r, where), where, r);
 #if defined(KIT_HAVE_FFTW)
-    for (bool interleaved : {true, false})
-      fftw_cases().try_emplace({key_of(r), interleaved}, where, r, interleaved);
+      for (bool interleaved : {true, false})
+        fftw_cases().try_emplace({key_of(r, where), interleaved}, where, r, interleaved);
 #endif
+    }
   }
 }
 
-void register_all(const std::vector<row>& rows, const std::vector<code_path>& paths) {
-  for (const row& r : rows) {
-    for (code_path p : paths)
-      benchmark::RegisterBenchmark(run_name(kit_family(p), r).c_str(), kit, r, p);
+void register_all(const std::vector<row>& rows, const std::vector<code_path>& paths,
+                  const std::vector<placement>& placements) {
+  for (const placement& where : placements) {
+    for (const row& r : rows) {
+      for (code_path p : paths)
+        benchmark::RegisterBenchmark(run_name(kit_family(p), r, where).c_str(), kit, r, p, where);
 #if defined(KIT_HAVE_FFTW)
-    benchmark::RegisterBenchmark(run_name("fftw_il", r).c_str(), fftw, r, true);
-    benchmark::RegisterBenchmark(run_name("fftw_c", r).c_str(), fftw, r, false);
+      benchmark::RegisterBenchmark(run_name("fftw_il", r, where).c_str(), fftw, r, true, where);
+      benchmark::RegisterBenchmark(run_name("fftw_c", r, where).c_str(), fftw, r, false, where);
 #endif
+    }
   }
   for (code_path p : paths)
     benchmark::RegisterBenchmark(peak_name(p).c_str(), peak, p)
@@ -639,8 +710,8 @@ void register_all(const std::vector<row>& rows, const std::vector<code_path>& pa
 }  // namespace
 
 int main(int argc, char** argv) {
-  placement where;
-  if (!take_placement(argc, argv, where))
+  std::vector<placement> placements{placement{}};
+  if (!take_placements(argc, argv, placements))
     return 1;
   const std::vector<code_path> paths = chosen_paths();
   if (paths.empty())
@@ -649,18 +720,25 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
   const std::vector<row> rows = all_rows();
-  allocate_cases(rows, where);
-  register_all(rows, paths);
-  std::printf("placement: %s\nkit paths:", bench_placement::describe(where).c_str());
+  allocate_cases(rows, placements);
+  register_all(rows, paths, placements);
+  std::printf("placements:");
+  for (const placement& where : placements)
+    std::printf(" %s", bench_placement::label(where).c_str());
+  std::printf("\nkit paths:");
   for (code_path p : paths)
     std::printf(" %s", fft_path::name(p));
   std::printf("\n");
   goals_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_goals(reporter, rows, paths);
-  print_rates(reporter, paths);
-  if (where.from_vector)
-    print_offsets(reporter, rows, paths);
+  for (const placement& where : placements) {
+    print_goals(reporter, rows, paths, where);
+    print_rates(reporter, paths, where);
+    if (where.from_vector)
+      print_offsets(reporter, rows, paths, where);
+  }
+  if (placements.size() > 1)
+    print_placements(reporter, rows, paths, placements);
   benchmark::Shutdown();
   return 0;
 }

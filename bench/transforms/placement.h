@@ -48,6 +48,30 @@ inline bool parse(const std::string& text, placement& p) {
   return true;
 }
 
+// The placement as the option names it: page, vector or the byte count.
+inline std::string label(const placement& p) {
+  if (p.from_vector)
+    return "vector";
+  return p.bytes == 0 ? "page" : std::to_string(p.bytes);
+}
+
+// Reads a comma-separated list of placements; false for an empty list or
+// a word that is not one.
+inline bool parse_list(const std::string& text, std::vector<placement>& list) {
+  list.clear();
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', from);
+    placement p;
+    if (!parse(text.substr(from, comma - from), p))
+      return false;
+    list.push_back(p);
+    if (comma == std::string::npos)
+      return true;
+    from = comma + 1;
+  }
+}
+
 inline std::string describe(const placement& p) {
   if (p.from_vector)
     return "vector (each array a std::vector<double> of its own)";
