@@ -1,5 +1,5 @@
 // Where a benchmark's arrays start: the same placement for every array of
-// a run, the kit's and FFTW's alike, so that both libraries meet the
+// a case, the kit's and FFTW's alike, so that both libraries meet the
 // addresses a user's program would hand them.
 //
 //   page     every array starts on a 4 KiB boundary
@@ -10,9 +10,8 @@
 //   BYTES    every array starts BYTES past a 4 KiB boundary (a multiple of
 //            8 below 4096)
 //
-// Each array has a block of its own, so in every placement two arrays lie
-// a whole number of pages apart, or close to it, as two arrays a program
-// allocates do.
+// Each array has a block of its own: at page and BYTES two arrays lie a
+// whole number of pages apart, as two large blocks a program allocates do.
 #pragma once
 
 #include <cstddef>
