@@ -33,6 +33,8 @@ using fft_simd::idx;
 using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
+using fft_storage::copy_row;
+using fft_storage::each_sequence;
 using fft_storage::rows_view;
 using fft_storage::view;
 
@@ -42,21 +44,6 @@ enum class direction { forward, backward };
 struct twiddles {
   const double* w[16];
 };
-
-// f.template operator()<U>(s) for the sequences s = 0 .. m-1, s stepping by
-// the lanes of U: U = T while a whole T fits, then four lanes, then one.
-template <class T, class F>
-FFT_INLINE inline void each_sequence(idx m, const F& f) {
-  idx s = 0;
-  if constexpr (lanes<T> >= 8)
-    for (; s + 8 <= m; s += 8)
-      f.template operator()<f64x8>(s);
-  if constexpr (lanes<T> >= 4)
-    for (; s + 4 <= m; s += 4)
-      f.template operator()<f64x4>(s);
-  for (; s < m; ++s)
-    f.template operator()<double>(s);
-}
 
 // The forms of a pass beyond the plain one, for a sequence held alone (the
 // first two) and for the last pass of a transform (radix_pass).
@@ -303,16 +290,6 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
       });
     }
   }
-}
-
-// Copies of whole rows, for every sequence.
-template <class T>
-FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-    U v;
-    load(v, from + s);
-    store(to + s, v);
-  });
 }
 
 // The general pass of odd radix p >= 7 (D odd), from a into b, with a as

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "transforms/radix_passes.h"
+#include "transforms/sequence_storage.h"
 #include "transforms/vector_types.h"
 
 namespace fft_driver {
@@ -29,7 +30,6 @@ using fft_passes::direction;
 // specialises it for the constants its callers pass.
 namespace {
 
-using fft_passes::each_sequence;
 using fft_passes::pass_form;
 using fft_passes::twiddles;
 using fft_simd::f64x4;
@@ -38,6 +38,7 @@ using fft_simd::idx;
 using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
+using fft_storage::each_sequence;
 
 // The passes of length n in list order: radix p, inner length D, group
 // count L and the factor's twiddle block (w_q starts (q-1)D further on).
