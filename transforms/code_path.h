@@ -1,69 +1,85 @@
-// The instruction sets the passes of the real FFT are built for, and the
-// switch that picks one. Every path does the same operations on the same
-// operands in the same order (vector lanes round exactly as scalar
-// operations, and no path fuses a multiply with an add), so every path
-// gives the same bits; the switch lets the tests prove it on any processor.
+// The code paths of the transforms, the one list of them, and the switch
+// that picks one. Every path does the same operations on the same operands
+// in the same order (vector lanes round exactly as scalar operations, and no
+// path fuses a multiply with an add), so every path gives the same bits; the
+// switch lets the tests prove it on any processor.
 #pragma once
 
 #include "transforms/vector_types.h"
 
 namespace fft_path {
 
-// plain: the base instruction set of the build, one double at a time.
-// avx2, avx512: the passes built once more for AVX2 and for AVX-512, on
-// vectors of four and eight doubles over the sequences and, for a single
-// sequence, over four or eight of its groups side by side and its
-// butterflies four or eight at a time (x86-64 only).
-enum class code_path { plain, avx2, avx512 };
+// Every code path, narrowest first, with the instruction set it is built
+// for (vector_types.h):
+//   plain   the base instruction set of the build, one double at a time;
+//   avx2    vectors of four doubles (x86-64);
+//   avx512  vectors of eight doubles (x86-64);
+// the vectors run over the sequences and, for a single sequence, over four
+// or eight of its groups side by side and its butterflies four or eight at
+// a time. The enum, the table of paths (code_path.cpp), on_current_path and
+// the tests' per-path instantiation are all made from this list. Adding a
+// path is one entry here and its own file, real_fft_NAME.cpp, which builds
+// the real FFT's driver for it (NAME_driver below).
+#define FFT_CODE_PATHS(path)                                            \
+  path(plain, fft_simd::plain_target) path(avx2, fft_simd::avx2_target) \
+      path(avx512, fft_simd::avx512_target)
+
+#define FFT_PATH_ENUMERATOR(path_name, target) path_name,
+enum class code_path { FFT_CODE_PATHS(FFT_PATH_ENUMERATOR) };
+#undef FFT_PATH_ENUMERATOR
+
+#define FFT_PATH_VALUE(path_name, target) code_path::path_name,
+inline constexpr code_path every_path[] = {FFT_CODE_PATHS(FFT_PATH_VALUE)};
+#undef FFT_PATH_VALUE
 
 // True when this build has path p and the processor runs it.
 bool available(code_path p);
 
-// The path the passes run on: the widest one available, unless set.
+// The path the transforms run on: the widest one available, unless set.
+// Chosen once, on first use, however many threads ask at once.
 code_path current();
 
-// Runs the passes on p from now on; p must be available. For the tests,
-// which run each path in turn; not to be called while a transform runs.
+// Runs the transforms on p from now on; p must be available. For the tests
+// and the benchmarks, which run each path in turn: a transform running in
+// another thread at the time finishes on either path, with the same bits.
 void set(code_path p);
 
 // The name of p, for test messages.
 const char* name(code_path p);
 
+// The real FFT's driver built for one path (real_fft_driver.h): the
+// transform, forward or backward, arguments as real_fft_forward_passes
+// (real_fft_passes.h), and one pass on its own, for the passes' test
+// interface (w[q - 1] is the twiddle vector w_q).
+struct path_driver {
+  void (*transform)(bool forward, fft_simd::idx m, fft_simd::idx n, double* data, double* scratch,
+                    fft_simd::idx mdim, const double* twiddles_at, const double* record);
+  void (*one_pass)(bool forward, fft_simd::idx p, fft_simd::idx m, fft_simd::idx D, fft_simd::idx L,
+                   double* a, double* b, fft_simd::idx mdim, const double* const* w);
+};
+
+// The driver of each path, built in the path's own file.
+#define FFT_PATH_DRIVER(path_name, target) extern const path_driver path_name##_driver;
+FFT_CODE_PATHS(FFT_PATH_DRIVER)
+#undef FFT_PATH_DRIVER
+
+// The driver of the current path.
+const path_driver& current_driver();
+
 // Runs body.template operator()<T>(), T the element type of the current
 // path (double, f64x4, f64x8), in a function built for that path's
 // instruction set: an FFT_INLINE body becomes part of it, and its vectors
-// registers. For the transforms built on the real FFT, whose own passes
-// choose their path themselves.
-namespace built_for {
-template <class F>
-void plain(const F& body) {
-  body.template operator()<double>();
-}
-#if defined(FFT_TARGETS)
-template <class F>
-FFT_AVX2 void avx2(const F& body) {
-  body.template operator()<fft_simd::f64x4>();
-}
-template <class F>
-FFT_AVX512 void avx512(const F& body) {
-  body.template operator()<fft_simd::f64x8>();
-}
-#endif
-}  // namespace built_for
-
+// registers. For the transforms built on the real FFT, whose loops run on
+// the path of the real FFT's driver.
 template <class F>
 void on_current_path(const F& body) {
-#if defined(FFT_TARGETS)
-  switch (current()) {
-    case code_path::avx512:
-      return built_for::avx512(body);
-    case code_path::avx2:
-      return built_for::avx2(body);
-    case code_path::plain:
-      break;
-  }
-#endif
-  built_for::plain(body);
+#define FFT_PATH_CASE(path_name, target) \
+  case code_path::path_name:             \
+    if constexpr (target::built)         \
+      return target::run(body);          \
+    break;
+  switch (current()) { FFT_CODE_PATHS(FFT_PATH_CASE) }
+#undef FFT_PATH_CASE
 }
 
 }  // namespace fft_path

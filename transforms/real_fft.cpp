@@ -1,38 +1,34 @@
 // The real FFT's entry points (real_fft.h) and the passes' test interface
-// (real_fft_passes.h): each runs the driver built for the code path chosen
-// (code_path.h), which this file also keeps.
+// (real_fft_passes.h): each runs the driver built for the current code path
+// (code_path.h).
 #include "transforms/real_fft.h"
 
 #include <cstdint>
 #include <initializer_list>
 
 #include "transforms/code_path.h"
-#include "transforms/real_fft_driver.h"
 #include "transforms/real_fft_passes.h"
+#include "transforms/vector_types.h"
 
 namespace {
 
-using fft_passes::direction;
-using fft_passes::twiddles;
 using fft_simd::idx;
+
+enum class direction { forward, backward };
 
 template <direction dir>
 void dispatch(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
               const double* tw, const double* record) {
   if (m <= 0 || n <= 1)
     return;
-#if defined(FFT_TARGETS)
-  switch (fft_path::current()) {
-    case fft_path::code_path::avx512:
-      return fft_driver::transform_avx512(dir, m, n, data, scratch, mdim, tw, record);
-    case fft_path::code_path::avx2:
-      return fft_driver::transform_avx2(dir, m, n, data, scratch, mdim, tw, record);
-    case fft_path::code_path::plain:
-      break;
-  }
-#endif
-  fft_driver::transform_plain(dir, m, n, data, scratch, mdim, tw, record);
+  fft_path::current_driver().transform(dir == direction::forward, m, n, data, scratch, mdim, tw,
+                                       record);
 }
+
+// The twiddle vectors of a pass: w[q - 1] is w_q.
+struct twiddles {
+  const double* w[16];
+};
 
 template <direction dir>
 void dispatch_pass(idx p, idx m, idx D, idx L, const double* a, double* b, idx mdim,
@@ -42,17 +38,7 @@ void dispatch_pass(idx p, idx m, idx D, idx L, const double* a, double* b, idx m
   // Only the general pass works in its input, and the test interface
   // hands it writable arrays; the radix passes only read theirs.
   double* const in = const_cast<double*>(a);
-#if defined(FFT_TARGETS)
-  switch (fft_path::current()) {
-    case fft_path::code_path::avx512:
-      return fft_driver::one_pass_avx512(dir, p, m, D, L, in, b, mdim, tw);
-    case fft_path::code_path::avx2:
-      return fft_driver::one_pass_avx2(dir, p, m, D, L, in, b, mdim, tw);
-    case fft_path::code_path::plain:
-      break;
-  }
-#endif
-  fft_driver::one_pass_plain(dir, p, m, D, L, in, b, mdim, tw);
+  fft_path::current_driver().one_pass(dir == direction::forward, p, m, D, L, in, b, mdim, tw.w);
 }
 
 twiddles vectors(std::initializer_list<const double*> w) {
@@ -146,57 +132,4 @@ void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::
   dispatch_pass<direction::backward>(p, m, D, L, first, second, mdim, vectors({w}));
   if (D > 1)
     copy_sequences(m, static_cast<idx>(D) * L * p, second, first, mdim);
-}
-
-// The code paths (code_path.h).
-namespace {
-fft_path::code_path widest_available() {
-  if (fft_path::available(fft_path::code_path::avx512))
-    return fft_path::code_path::avx512;
-  if (fft_path::available(fft_path::code_path::avx2))
-    return fft_path::code_path::avx2;
-  return fft_path::code_path::plain;
-}
-fft_path::code_path& chosen_path() {
-  static fft_path::code_path p = widest_available();
-  return p;
-}
-}  // namespace
-
-bool fft_path::available(code_path p) {
-  switch (p) {
-    case code_path::plain:
-      return true;
-#if defined(FFT_TARGETS)
-    case code_path::avx2:
-      return fft_simd::processor_has_avx2();
-    case code_path::avx512:
-      return fft_simd::processor_has_avx512();
-#else
-    case code_path::avx2:
-    case code_path::avx512:
-      return false;
-#endif
-  }
-  return false;
-}
-
-fft_path::code_path fft_path::current() {
-  return chosen_path();
-}
-
-void fft_path::set(code_path p) {
-  chosen_path() = p;
-}
-
-const char* fft_path::name(code_path p) {
-  switch (p) {
-    case code_path::avx2:
-      return "avx2";
-    case code_path::avx512:
-      return "avx512";
-    case code_path::plain:
-      break;
-  }
-  return "plain";
 }

@@ -2,10 +2,10 @@
 // chooses how the passes meet the storage: for a single sequence held
 // alone, four or eight of its groups side by side in the lanes of a vector
 // and the form each pass takes there; blocks of many sequences. Generic
-// over the element type of a code path; real_fft_plain.cpp,
-// real_fft_avx2.cpp and real_fft_avx512.cpp build it for each path, each
-// on its own so that the paths compile side by side, and real_fft.cpp
-// chooses among them.
+// over the instruction set of a code path (vector_types.h); each path's own
+// file (real_fft_plain.cpp, real_fft_avx2.cpp, real_fft_avx512.cpp) builds
+// it for that path with driver_for, so that the paths compile side by
+// side, and the table of paths (code_path.cpp) chooses among them.
 //
 // The forward transform runs one pass per factor, last factor first; the
 // backward transform runs them first factor first. Each pass reads the
@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "transforms/code_path.h"
 #include "transforms/radix_passes.h"
 #include "transforms/sequence_storage.h"
 #include "transforms/vector_types.h"
@@ -103,51 +104,29 @@ struct pass_arrays {
 // the compiler is told (M; 0 for any count m) and each form (radix_passes.h),
 // so that no function holds more than the five pass bodies of one case: the
 // compiler's time grows faster than the size of a function.
-template <direction dir, idx M, pass_form form>
-void pass_plain(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
-                const twiddles& tw, double scale) {
-  fft_passes::pass<dir, double, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-}
-#if defined(FFT_TARGETS)
-template <direction dir, idx M, pass_form form>
-FFT_AVX2 void pass_avx2(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
-                        const twiddles& tw, double scale) {
-  fft_passes::pass<dir, f64x4, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-}
-template <direction dir, idx M, pass_form form>
-FFT_AVX512 void pass_avx512(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
-                            idx mdim_b, const twiddles& tw, double scale) {
-  fft_passes::pass<dir, f64x8, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-}
-#endif
-
-// The pass on the elements T of a path.
-template <direction dir, class T, idx M, pass_form form = pass_form{}>
+template <direction dir, class Target, idx M, pass_form form = pass_form{}>
 FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                idx mdim_b, const twiddles& tw, double scale = 1.0) {
-#if defined(FFT_TARGETS)
-  if constexpr (lanes<T> == 8)
-    return pass_avx512<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-  if constexpr (lanes<T> == 4)
-    return pass_avx2<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-#endif
-  pass_plain<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  Target::run_apart([&]<class T>() FFT_INLINE {
+    fft_passes::pass<dir, T, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  });
 }
 
 // The pass of geometry g on the m sequences of a, into the other array.
-template <direction dir, class T, idx M = 0, pass_form form = pass_form{}>
+template <direction dir, class Target, idx M = 0, pass_form form = pass_form{}>
 FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a, double scale = 1.0) {
-  pass_on<dir, T, M, form>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
-                           vectors_of(g), scale);
+  pass_on<dir, Target, M, form>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
+                                vectors_of(g), scale);
   a.advance();
 }
 
 // The same pass on W groups side by side, where a single sequence is seen
 // as W sequences of length n/W (mdim = W).
-template <direction dir, class T, idx W, pass_form form = pass_form{}>
+template <direction dir, class Target, idx W, pass_form form = pass_form{}>
 FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a,
                                          double scale = 1.0) {
-  pass_on<dir, T, W, form>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g), scale);
+  pass_on<dir, Target, W, form>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g),
+                                scale);
   a.advance();
 }
 
@@ -252,8 +231,9 @@ inline bool takes_scale(const pass_geometry& g) {
 // takes the sequence from four lanes, or leaves it there (radix_passes.h):
 // regroupings remain only where a pass of those forms is missing. Returns
 // whether the result is scaled.
-template <direction dir, class T>
+template <direction dir, class Target>
 FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double scale) {
+  using T = typename Target::element;
   constexpr bool fwd = dir == direction::forward;
   const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
   const auto width = [&](int q) -> idx {
@@ -302,15 +282,16 @@ FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double sc
         continue;
       const auto run = [&]<bool scaled>() FFT_INLINE {
         if (from_lanes)
-          run_pass<dir, T, 1, pass_form{.four_lanes = true, .scaled = scaled}>(1, g, a, scale);
+          run_pass<dir, Target, 1, pass_form{.four_lanes = true, .scaled = scaled}>(1, g, a, scale);
         else if (in_halves)
-          run_pass_in_lanes<dir, T, 8, pass_form{.halves = true, .scaled = scaled}>(g, a, scale);
+          run_pass_in_lanes<dir, Target, 8, pass_form{.halves = true, .scaled = scaled}>(g, a,
+                                                                                         scale);
         else if (w == 8)
-          run_pass_in_lanes<dir, T, 8, pass_form{.scaled = scaled}>(g, a, scale);
+          run_pass_in_lanes<dir, Target, 8, pass_form{.scaled = scaled}>(g, a, scale);
         else if (w == 4)
-          run_pass_in_lanes<dir, T, 4, pass_form{.scaled = scaled}>(g, a, scale);
+          run_pass_in_lanes<dir, Target, 4, pass_form{.scaled = scaled}>(g, a, scale);
         else
-          run_pass<dir, T, 1, pass_form{.scaled = scaled}>(1, g, a, scale);
+          run_pass<dir, Target, 1, pass_form{.scaled = scaled}>(1, g, a, scale);
       };
       if (scale_last && t == f.count - 1)
         run.template operator()<true>();
@@ -328,23 +309,25 @@ FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double sc
 // result (rows result_dim apart) unless it would read that array itself.
 // Returns whether the result is scaled there. (A sequence held alone:
 // run_alone, with result the data array.)
-template <direction dir, class T>
+template <direction dir, class Target>
 FFT_INLINE inline bool run_passes(idx m, const factor_walk& f, pass_arrays& a, double* result,
                                   idx result_dim, double scale) {
+  using T = typename Target::element;
   constexpr bool fwd = dir == direction::forward;
   if constexpr (lanes < T >> 1) {
     if (m == 1 && a.current_dim == 1 && a.xy_dim == 1)
-      return run_alone<dir, T>(f, a, scale);
+      return run_alone<dir, Target>(f, a, scale);
   }
   for (int t = 0; t + 1 < f.count; ++t)
-    run_pass<dir, T>(m, f.pass[fwd ? f.count - 1 - t : t], a);
+    run_pass<dir, Target>(m, f.pass[fwd ? f.count - 1 - t : t], a);
   const pass_geometry& last = f.pass[fwd ? 0 : f.count - 1];
   if (a.current == result || !takes_scale(last)) {
-    run_pass<dir, T>(m, last, a);
+    run_pass<dir, Target>(m, last, a);
     return false;
   }
-  pass_on<dir, T, 0, pass_form{.scaled = true}>(last.p, m, last.D, last.L, a.current, a.current_dim,
-                                                result, result_dim, vectors_of(last), scale);
+  pass_on<dir, Target, 0, pass_form{.scaled = true}>(last.p, m, last.D, last.L, a.current,
+                                                     a.current_dim, result, result_dim,
+                                                     vectors_of(last), scale);
   return true;
 }
 
@@ -381,14 +364,15 @@ inline bool use_blocks(idx m, idx n, idx mdim) {
   return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block;
 }
 
-template <direction dir, class T>
+template <direction dir, class Target>
 FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, idx mdim,
                                  const double* twiddles_at, const double* record) {
+  using T = typename Target::element;
   const factor_walk f = walk(twiddles_at, record);
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if (!use_blocks(m, n, mdim)) {
     pass_arrays a{data, mdim, scratch, data, mdim};
-    if (!run_passes<dir, T>(m, f, a, data, mdim, scale))
+    if (!run_passes<dir, Target>(m, f, a, data, mdim, scale))
       scale_rows<T>(m, n, a.current, a.current_dim, data, mdim, scale);
     return;
   }
@@ -398,53 +382,48 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   for (idx s0 = 0; s0 < m; s0 += block) {
     const idx mb = m - s0 < block ? m - s0 : block;
     pass_arrays a{data + s0, mdim, x, y, mb};
-    if (!run_passes<dir, T>(mb, f, a, data + s0, mdim, scale))
+    if (!run_passes<dir, Target>(mb, f, a, data + s0, mdim, scale))
       scale_rows<T>(mb, n, a.current, a.current_dim, data + s0, mdim, scale);
   }
 }
 
-// One pass on its own, for the passes' test interface.
-template <direction dir, class T>
-FFT_INLINE inline void one_pass(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
-                                const twiddles& tw) {
-  pass_on<dir, T, 0>(p, m, D, L, a, mdim, b, mdim, tw);
+// The transform in the direction asked, in a function built for the
+// instruction set of Target.
+template <class Target>
+void transform_on(bool forward, idx m, idx n, double* data, double* scratch, idx mdim,
+                  const double* tw, const double* record) {
+  if (forward)
+    Target::run([&]<class>() FFT_INLINE {
+      transform<direction::forward, Target>(m, n, data, scratch, mdim, tw, record);
+    });
+  else
+    Target::run([&]<class>() FFT_INLINE {
+      transform<direction::backward, Target>(m, n, data, scratch, mdim, tw, record);
+    });
 }
 
-// Both of them for a direction chosen at run time.
-template <class T>
-FFT_INLINE inline void transform_in(direction dir, idx m, idx n, double* data, double* scratch,
-                                    idx mdim, const double* tw, const double* record) {
-  if (dir == direction::forward)
-    transform<direction::forward, T>(m, n, data, scratch, mdim, tw, record);
+// One pass on its own, for the passes' test interface.
+template <class Target>
+void one_pass_on(bool forward, idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
+                 const double* const* w) {
+  twiddles tw;
+  for (int q = 0; q < 16; ++q)
+    tw.w[q] = w[q];
+  if (forward)
+    pass_on<direction::forward, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
   else
-    transform<direction::backward, T>(m, n, data, scratch, mdim, tw, record);
+    pass_on<direction::backward, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
 }
-template <class T>
-FFT_INLINE inline void one_pass_in(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
-                                   idx mdim, const twiddles& tw) {
-  if (dir == direction::forward)
-    one_pass<direction::forward, T>(p, m, D, L, a, b, mdim, tw);
+
+// The driver built for the instruction set of Target, for its row in the
+// table of paths; empty where the build has no such path.
+template <class Target>
+constexpr fft_path::path_driver driver_for() {
+  if constexpr (Target::built)
+    return {&transform_on<Target>, &one_pass_on<Target>};
   else
-    one_pass<direction::backward, T>(p, m, D, L, a, b, mdim, tw);
+    return {nullptr, nullptr};
 }
 
 }  // namespace
-
-// The transform and one pass on their own (the passes' test interface),
-// built for each code path: arguments as transform_in and one_pass_in.
-void transform_plain(direction dir, idx m, idx n, double* data, double* scratch, idx mdim,
-                     const double* tw, const double* record);
-void one_pass_plain(direction dir, idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
-                    const twiddles& tw);
-#if defined(FFT_TARGETS)
-FFT_AVX2 void transform_avx2(direction dir, idx m, idx n, double* data, double* scratch, idx mdim,
-                             const double* tw, const double* record);
-FFT_AVX2 void one_pass_avx2(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
-                            idx mdim, const twiddles& tw);
-FFT_AVX512 void transform_avx512(direction dir, idx m, idx n, double* data, double* scratch,
-                                 idx mdim, const double* tw, const double* record);
-FFT_AVX512 void one_pass_avx512(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
-                                idx mdim, const twiddles& tw);
-#endif
-
 }  // namespace fft_driver

@@ -257,4 +257,69 @@ inline bool processor_has_avx512() {
 }
 #endif
 
+// The instruction sets a code path is built for (code_path.h lists the
+// paths). Each gives the element type of its loops, whether this build has
+// it and whether the processor runs it, and two ways of running a generic
+// body: run(body) calls body.template operator()<element>() in a function
+// built for the instruction set, into which an FFT_INLINE body is inlined
+// (its vectors become registers); run_apart does the same in a function of
+// its own that is never inlined into its caller, so that the compiler
+// optimises each such body on its own (its time grows faster than the size
+// of a function).
+struct plain_target {
+  using element = double;
+  static constexpr bool built = true;
+  static bool runs() { return true; }
+  template <class F>
+  static void run(const F& body) {
+    body.template operator()<double>();
+  }
+  template <class F>
+  __attribute__((noinline)) static void run_apart(const F& body) {
+    body.template operator()<double>();
+  }
+};
+
+#if defined(FFT_TARGETS)
+struct avx2_target {
+  using element = f64x4;
+  static constexpr bool built = true;
+  static bool runs() { return processor_has_avx2(); }
+  template <class F>
+  FFT_AVX2 static void run(const F& body) {
+    body.template operator()<f64x4>();
+  }
+  template <class F>
+  FFT_AVX2 __attribute__((noinline)) static void run_apart(const F& body) {
+    body.template operator()<f64x4>();
+  }
+};
+struct avx512_target {
+  using element = f64x8;
+  static constexpr bool built = true;
+  static bool runs() { return processor_has_avx512(); }
+  template <class F>
+  FFT_AVX512 static void run(const F& body) {
+    body.template operator()<f64x8>();
+  }
+  template <class F>
+  FFT_AVX512 __attribute__((noinline)) static void run_apart(const F& body) {
+    body.template operator()<f64x8>();
+  }
+};
+#else
+// Elsewhere the vector paths are not built, and never run.
+struct absent_target {
+  using element = double;
+  static constexpr bool built = false;
+  static bool runs() { return false; }
+  template <class F>
+  static void run(const F&) {}
+  template <class F>
+  static void run_apart(const F&) {}
+};
+using avx2_target = absent_target;
+using avx512_target = absent_target;
+#endif
+
 }  // namespace fft_simd
