@@ -46,249 +46,273 @@ struct twiddles {
 };
 
 // The forms of a pass beyond the plain one, for a sequence held alone (the
-// first two) and for the last pass of a transform (radix_pass).
+// first three) and for the last pass of a transform (radix_pass).
 struct pass_form {
+  bool alone = false;
   bool four_lanes = false;
   bool halves = false;
   bool scaled = false;
 };
 
-// One pass of radix p = R::p in direction dir: the first element of each
-// group, the butterflies of odd i = 3 .. D with their mirrors, and for even
-// D the last element. Slice j (from 0 here) of the packed side sits at i
-// for even j and at the mirror for odd j (radix_butterflies.h).
+// The two sides of a pass of radix p in a form, as the butterflies of every
+// phase see them: the input and output views (the straight side (i, k, j)
+// and the packed side (i, j, k), which is the output forward and the input
+// backward), and the loads and stores that read and write them.
 //
-// The forms (pass_form). four_lanes: the radix-4 pass with one group
-// (L = 1) finds its straight side (i, 1, j) spread over four lanes, at
-// 4(i - 1) + j - 1, as the passes that run four groups side by side leave
-// it (forward) or take it (backward), so the sequence needs no regrouping
-// in between. halves: a pass on eight groups side by side keeps its packed
-// side as the passes on four groups do: lanes 0-3 of each element as one
-// set of four groups and lanes 4-7 as the next, 4 D p doubles further on
-// (rows of four, sets of groups 8 D p doubles apart). scaled: every value
-// is multiplied by scale as it is stored, the scaling of the transform
-// folded into its last pass (the same product as on the stored value).
-template <direction dir, class T, pass_form form, class R>
-FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
-                                  double* b, idx mdim_b, const twiddles& tw, double scale) {
-  constexpr int p = R::p;
-  constexpr bool fwd = dir == direction::forward;
-  static_assert(!form.four_lanes || p == 4, "only the radix-4 pass takes a sequence in four lanes");
-  // The straight side (i, k, j) and the packed side (i, j, k).
-  const auto side = [&](auto* x, idx mdim, bool straight) FFT_INLINE {
-    using P = decltype(x);
+// The forms (pass_form). alone: the pass runs on one sequence held alone
+// (m = mdim = 1), which has no neighbours to fill the lanes: its
+// butterflies run four or eight at a time along it. four_lanes: the radix-4
+// pass with one group (L = 1) finds its straight side (i, 1, j) spread over
+// four lanes, at 4(i - 1) + j - 1, as the passes that run four groups side
+// by side leave it (forward) or take it (backward), so the sequence needs
+// no regrouping in between. halves: a pass on eight groups side by side
+// keeps its packed side as the passes on four groups do: lanes 0-3 of each
+// element as one set of four groups and lanes 4-7 as the next, 4 D p
+// doubles further on (rows of four, sets of groups 8 D p doubles apart).
+// scaled: every value is multiplied by scale as it is stored, the scaling
+// of the transform folded into its last pass (the same product as on the
+// stored value).
+template <direction dir, pass_form form, int p>
+struct pass_sides {
+  static constexpr bool fwd = dir == direction::forward;
+  static constexpr pass_form kind = form;
+  view<const double*> in;
+  view<double*> out;
+  idx half_step;  // lanes 4-7 of a packed side in halves, after lanes 0-3
+  double scale;
+
+  template <class P>
+  FFT_INLINE static view<P> side(P x, idx mdim, idx D, idx L, bool straight) {
     if (straight && form.four_lanes)
       return view<P>{x, 4, 0, 1};
     if (!straight && form.halves)
       return view<P>{x, 4, 4 * D, 8 * D * p};
     return rows_view(x, mdim, D, straight ? D * L : D * p);
-  };
-  const view<const double*> in = side(a, mdim_a, fwd);
-  const view<double*> out = side(b, mdim_b, !fwd);
-  const idx half_step = 4 * D * p;
+  }
+  FFT_INLINE pass_sides(idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+                        double scale_by)
+      : in(side(a, mdim_a, D, L, fwd)),
+        out(side(b, mdim_b, D, L, !fwd)),
+        half_step(4 * D * p),
+        scale(scale_by) {}
+
   // v, times scale in the scaled form.
-  const auto finish = [=]<class U>(U& v) FFT_INLINE {
+  template <class U>
+  FFT_INLINE void finish(U& v) const {
     if constexpr (form.scaled)
       v = scale * v;
-  };
-  // Loads from the input side and stores to the output side, in halves
-  // where the packed side is kept so.
-  const auto get = [=]<class U>(U& v, const double* at) FFT_INLINE {
+  }
+  // A load from the input side and a store of a finished value to the
+  // output side, in halves where the packed side is kept so.
+  template <class U>
+  FFT_INLINE void get(U& v, const double* at) const {
     if constexpr (form.halves && !fwd && lanes<U> == 8)
       fft_simd::load_halves(v, at, half_step);
     else
       load(v, at);
-  };
-  const auto put = [=]<class U>(double* at, const U& v) FFT_INLINE {
+  }
+  template <class U>
+  FFT_INLINE void put(double* at, const U& v) const {
     U w = v;
     finish(w);
     if constexpr (form.halves && fwd && lanes<U> == 8)
       fft_simd::store_halves(at, half_step, w);
     else
       store(at, w);
-  };
+  }
+};
 
-  const auto edge = [&](idx at_even, idx at_odd, const auto& butterfly) FFT_INLINE {
-    for (idx k = 1; k <= L; ++k) {
-      const double* x[p];
-      double* y[p];
-      for (int j = 0; j < p; ++j) {
-        const idx at = j % 2 == 0 ? at_even : at_odd;
-        x[j] = fwd ? in(at_even, k, j + 1) : in(at, j + 1, k);
-        y[j] = fwd ? out(at, j + 1, k) : out(at_even, k, j + 1);
-      }
-      each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-        U u[p], v[p];
-        for (int j = 0; j < p; ++j)
-          get(u[j], x[j] + s);
-        butterfly(u, v);
-        for (int j = 0; j < p; ++j)
-          put(y[j] + s, v[j]);
-      });
+// The first element of every group (first) or, for even D, the last: p
+// reals in, p reals out, across the sequences. Slice j (from 0 here) of the
+// packed side sits at i for even j and at the mirror for odd j
+// (radix_butterflies.h).
+template <direction dir, class T, bool first, class R, class S>
+FFT_INLINE inline void edge_butterflies(const R& r, const S& sd, idx m, idx D, idx L) {
+  constexpr int p = R::p;
+  constexpr bool fwd = dir == direction::forward;
+  const idx at_even = first ? 1 : D, at_odd = first ? D : 1;
+  for (idx k = 1; k <= L; ++k) {
+    const double* x[p];
+    double* y[p];
+    for (int j = 0; j < p; ++j) {
+      const idx at = j % 2 == 0 ? at_even : at_odd;
+      x[j] = fwd ? sd.in(at_even, k, j + 1) : sd.in(at, j + 1, k);
+      y[j] = fwd ? sd.out(at, j + 1, k) : sd.out(at_even, k, j + 1);
     }
-  };
+    each_sequence<T>(m, [&, x, y]<class U>(idx s) FFT_INLINE {
+      U u[p], v[p];
+      for (int j = 0; j < p; ++j)
+        sd.get(u[j], x[j] + s);
+      if constexpr (fwd && first)
+        r.forward_first(u, v);
+      else if constexpr (fwd)
+        r.forward_last(u, v);
+      else if constexpr (first)
+        r.backward_first(u, v);
+      else
+        r.backward_last(u, v);
+      for (int j = 0; j < p; ++j)
+        sd.put(y[j] + s, v[j]);
+    });
+  }
+}
 
-  edge(1, D, [&]<class U>(const U(&u)[p], U(&v)[p]) FFT_INLINE {
-    if constexpr (fwd)
-      r.forward_first(u, v);
-    else
-      r.backward_first(u, v);
-  });
-
-  // A sequence held alone has no neighbours to fill the lanes: there
-  // W = lanes(V) butterflies i, i + 2, .., i + 2W - 2 of one group run side
-  // by side, their pairs gathered from along the sequence (or from its four
-  // lanes) and their mirrors from the other way.
-  const auto along = [=]<class V>(idx i, idx k) FFT_INLINE {
-    constexpr idx W = lanes<V>;
-    const idx ic = D + 2 - i;          // the mirrors run down from ic to ic - 2W + 2
-    const idx low = ic - (2 * W - 1);  // where the lowest mirror pair starts
-    V c[p], sn[p];
-    for (int q = 1; q < p; ++q)
-      fft_simd::load_pairs(c[q], sn[q], tw.w[q - 1] + (i - 3));
-    cpx<V> x[p], y[p];
+// The butterfly of odd i in group k, with its mirror ic = D + 2 - i, for
+// the sequences of a row: p pairs (re, im) in and out, twiddled on the
+// straight side.
+template <direction dir, class T, class R, class S>
+FFT_INLINE inline void across_sequences(const R& r, const S& sd, idx m, idx D, idx i, idx k,
+                                        const twiddles& tw) {
+  constexpr int p = R::p;
+  constexpr bool fwd = dir == direction::forward;
+  const idx ic = D + 2 - i;
+  double c[p], sn[p];
+  for (int q = 1; q < p; ++q) {
+    c[q] = tw.w[q - 1][i - 3];
+    sn[q] = tw.w[q - 1][i - 2];
+  }
+  // Slice j's pair: straight at i, packed at i or the mirror.
+  const double *xr[p], *xi[p];
+  double *yr[p], *yi[p];
+  for (int j = 0; j < p; ++j) {
+    const idx at = j % 2 == 0 ? i : ic;
+    xr[j] = fwd ? sd.in(i - 1, k, j + 1) : sd.in(at - 1, j + 1, k);
+    xi[j] = fwd ? sd.in(i, k, j + 1) : sd.in(at, j + 1, k);
+    yr[j] = fwd ? sd.out(at - 1, j + 1, k) : sd.out(i - 1, k, j + 1);
+    yi[j] = fwd ? sd.out(at, j + 1, k) : sd.out(i, k, j + 1);
+  }
+  each_sequence<T>(m, [&, xr, xi, yr, yi]<class U>(idx s) FFT_INLINE {
+    cpx<U> x[p], y[p];
+    for (int j = 0; j < p; ++j) {
+      sd.get(x[j].re, xr[j] + s);
+      sd.get(x[j].im, xi[j] + s);
+    }
     if constexpr (fwd) {
-      V re[p], im[p];
-      if constexpr (form.four_lanes)
-        fft_simd::load_slices4(re, im, in(i - 1, k, 1));
-      else
-        for (int j = 0; j < p; ++j)
-          fft_simd::load_pairs(re[j], im[j], in(i - 1, k, j + 1));
-      x[0] = {re[0], im[0]};
-      for (int j = 1; j < p; ++j)
-        fft_radix::twiddle_conjugate(x[j], c[j], sn[j], re[j], im[j]);
+      for (int j = 1; j < p; ++j) {
+        const cpx<U> a = x[j];
+        fft_radix::twiddle_conjugate(x[j], c[j], sn[j], a.re, a.im);
+      }
       r.forward(x, y);
-      for (int j = 0; j < p; ++j) {
-        finish(y[j].re);
-        finish(y[j].im);
-        if (j % 2 == 0)
-          fft_simd::store_pairs(out(i - 1, j + 1, k), y[j].re, y[j].im);
-        else
-          fft_simd::store_pairs_reversed(out(low, j + 1, k), y[j].re, y[j].im);
-      }
     } else {
-      for (int j = 0; j < p; ++j) {
-        if (j % 2 == 0)
-          fft_simd::load_pairs(x[j].re, x[j].im, in(i - 1, j + 1, k));
-        else
-          fft_simd::load_pairs_reversed(x[j].re, x[j].im, in(low, j + 1, k));
-      }
       r.backward(x, y);
-      V re[p], im[p];
-      re[0] = y[0].re;
-      im[0] = y[0].im;
-      for (int j = 1; j < p; ++j)
-        fft_radix::twiddle(re[j], im[j], c[j], sn[j], y[j]);
-      for (int j = 0; j < p; ++j) {
-        finish(re[j]);
-        finish(im[j]);
+      for (int j = 1; j < p; ++j) {
+        const cpx<U> d = y[j];
+        fft_radix::twiddle(y[j].re, y[j].im, c[j], sn[j], d);
       }
-      if constexpr (form.four_lanes)
-        fft_simd::store_slices4(out(i - 1, k, 1), re, im);
+    }
+    for (int j = 0; j < p; ++j) {
+      sd.put(yr[j] + s, y[j].re);
+      sd.put(yi[j] + s, y[j].im);
+    }
+  });
+}
+
+// W = lanes(V) butterflies i, i + 2, .., i + 2W - 2 of group k of a
+// sequence held alone, side by side: their pairs gathered from along the
+// sequence (or from its four lanes), their mirrors from the other way.
+template <direction dir, class V, class R, class S>
+FFT_INLINE inline void along_sequence(const R& r, const S& sd, idx D, idx i, idx k,
+                                      const twiddles& tw) {
+  constexpr int p = R::p;
+  constexpr bool fwd = dir == direction::forward;
+  constexpr bool four_lanes = S::kind.four_lanes;
+  constexpr idx W = lanes<V>;
+  const idx ic = D + 2 - i;          // the mirrors run down from ic to ic - 2W + 2
+  const idx low = ic - (2 * W - 1);  // where the lowest mirror pair starts
+  V c[p], sn[p];
+  for (int q = 1; q < p; ++q)
+    fft_simd::load_pairs(c[q], sn[q], tw.w[q - 1] + (i - 3));
+  cpx<V> x[p], y[p];
+  V re[p], im[p];
+  if constexpr (fwd) {
+    if constexpr (four_lanes)
+      fft_simd::load_slices4(re, im, sd.in(i - 1, k, 1));
+    else
+      for (int j = 0; j < p; ++j)
+        fft_simd::load_pairs(re[j], im[j], sd.in(i - 1, k, j + 1));
+    x[0] = {re[0], im[0]};
+    for (int j = 1; j < p; ++j)
+      fft_radix::twiddle_conjugate(x[j], c[j], sn[j], re[j], im[j]);
+    r.forward(x, y);
+    for (int j = 0; j < p; ++j) {
+      sd.finish(y[j].re);
+      sd.finish(y[j].im);
+      if (j % 2 == 0)
+        fft_simd::store_pairs(sd.out(i - 1, j + 1, k), y[j].re, y[j].im);
       else
-        for (int j = 0; j < p; ++j)
-          fft_simd::store_pairs(out(i - 1, k, j + 1), re[j], im[j]);
+        fft_simd::store_pairs_reversed(sd.out(low, j + 1, k), y[j].re, y[j].im);
     }
-  };
-  const bool alone = form.four_lanes || (m == 1 && mdim_a == 1 && mdim_b == 1);
+  } else {
+    for (int j = 0; j < p; ++j) {
+      if (j % 2 == 0)
+        fft_simd::load_pairs(x[j].re, x[j].im, sd.in(i - 1, j + 1, k));
+      else
+        fft_simd::load_pairs_reversed(x[j].re, x[j].im, sd.in(low, j + 1, k));
+    }
+    r.backward(x, y);
+    re[0] = y[0].re;
+    im[0] = y[0].im;
+    for (int j = 1; j < p; ++j)
+      fft_radix::twiddle(re[j], im[j], c[j], sn[j], y[j]);
+    for (int j = 0; j < p; ++j) {
+      sd.finish(re[j]);
+      sd.finish(im[j]);
+    }
+    if constexpr (four_lanes)
+      fft_simd::store_slices4(sd.out(i - 1, k, 1), re, im);
+    else
+      for (int j = 0; j < p; ++j)
+        fft_simd::store_pairs(sd.out(i - 1, k, j + 1), re[j], im[j]);
+  }
+}
 
-  // Batches of W butterflies along the sequence from i on, while one fits;
-  // those left after whole batches run as one more batch that ends at the
-  // last butterfly. The butterflies it shares with the batch before are
-  // formed again from the same inputs, in another array than theirs, and
-  // store the same values.
+// Batches of W butterflies along a sequence held alone, from i on, while
+// one fits; those left after whole batches run as one more batch that ends
+// at the last butterfly. The butterflies it shares with the batch before
+// are formed again from the same inputs, in another array than theirs, and
+// store the same values. Leaves i at the first butterfly not yet formed.
+template <direction dir, class V, class R, class S>
+FFT_INLINE inline void batches_along(const R& r, const S& sd, idx D, idx& i, idx k,
+                                     const twiddles& tw) {
+  constexpr idx W = lanes<V>;
   const idx last = D % 2 == 0 ? D - 1 : D;
-  const auto batches = [&]<class V>(idx& i, idx k) FFT_INLINE {
-    constexpr idx W = lanes<V>;
-    if (i + 2 * W - 2 > D)
-      return;
-    for (; i + 2 * W - 2 <= D; i += 2 * W)
-      along.template operator()<V>(i, k);
-    if (i <= last) {
-      along.template operator()<V>(last - (2 * W - 2), k);
-      i = last + 2;
-    }
-  };
+  if (i + 2 * W - 2 > D)
+    return;
+  for (; i + 2 * W - 2 <= D; i += 2 * W)
+    along_sequence<dir, V>(r, sd, D, i, k, tw);
+  if (i <= last) {
+    along_sequence<dir, V>(r, sd, D, last - (2 * W - 2), k, tw);
+    i = last + 2;
+  }
+}
 
+// One pass of radix p = R::p in direction dir, in the given form: the first
+// element of each group, the butterflies of odd i = 3 .. D with their
+// mirrors (along a sequence held alone, in vectors, as far as they fill
+// them; then across the sequences), and for even D the last element.
+template <direction dir, class T, pass_form form, class R>
+FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
+                                  double* b, idx mdim_b, const twiddles& tw, double scale) {
+  static_assert(!form.four_lanes || R::p == 4,
+                "only the radix-4 pass takes a sequence in four lanes");
+  const pass_sides<dir, form, R::p> sd(D, L, a, mdim_a, b, mdim_b, scale);
+  edge_butterflies<dir, T, true>(r, sd, m, D, L);
   if (D >= 3) {
     for (idx k = 1; k <= L; ++k) {
       idx i = 3;
-      if constexpr (lanes<T> >= 8) {
-        if (alone)
-          batches.template operator()<f64x8>(i, k);
+      if constexpr (form.alone || form.four_lanes) {
+        if constexpr (lanes<T> >= 8)
+          batches_along<dir, f64x8>(r, sd, D, i, k, tw);
+        if constexpr (lanes<T> >= 4)
+          batches_along<dir, f64x4>(r, sd, D, i, k, tw);
       }
-      if constexpr (lanes<T> >= 4) {
-        if (alone)
-          batches.template operator()<f64x4>(i, k);
-      }
-      for (; i <= D; i += 2) {
-        const idx ic = D + 2 - i;
-        double c[p], sn[p];
-        for (int q = 1; q < p; ++q) {
-          c[q] = tw.w[q - 1][i - 3];
-          sn[q] = tw.w[q - 1][i - 2];
-        }
-        const double *xr[p], *xi[p];
-        double *yr[p], *yi[p];
-        for (int j = 0; j < p; ++j) {
-          const idx at = j % 2 == 0 ? i : ic;
-          if constexpr (fwd) {
-            xr[j] = in(i - 1, k, j + 1);
-            xi[j] = in(i, k, j + 1);
-            yr[j] = out(at - 1, j + 1, k);
-            yi[j] = out(at, j + 1, k);
-          } else {
-            xr[j] = in(at - 1, j + 1, k);
-            xi[j] = in(at, j + 1, k);
-            yr[j] = out(i - 1, k, j + 1);
-            yi[j] = out(i, k, j + 1);
-          }
-        }
-        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-          cpx<U> x[p], y[p];
-          if constexpr (fwd) {
-            get(x[0].re, xr[0] + s);
-            get(x[0].im, xi[0] + s);
-            for (int j = 1; j < p; ++j) {
-              U ar, ai;
-              get(ar, xr[j] + s);
-              get(ai, xi[j] + s);
-              fft_radix::twiddle_conjugate(x[j], c[j], sn[j], ar, ai);
-            }
-            r.forward(x, y);
-            for (int j = 0; j < p; ++j) {
-              put(yr[j] + s, y[j].re);
-              put(yi[j] + s, y[j].im);
-            }
-          } else {
-            for (int j = 0; j < p; ++j) {
-              get(x[j].re, xr[j] + s);
-              get(x[j].im, xi[j] + s);
-            }
-            r.backward(x, y);
-            put(yr[0] + s, y[0].re);
-            put(yi[0] + s, y[0].im);
-            for (int j = 1; j < p; ++j) {
-              U br, bi;
-              fft_radix::twiddle(br, bi, c[j], sn[j], y[j]);
-              put(yr[j] + s, br);
-              put(yi[j] + s, bi);
-            }
-          }
-        });
-      }
+      for (; i <= D; i += 2)
+        across_sequences<dir, T>(r, sd, m, D, i, k, tw);
     }
   }
-
   if constexpr (R::even_d) {
-    if (D % 2 == 0) {
-      edge(D, 1, [&]<class U>(const U(&u)[p], U(&v)[p]) FFT_INLINE {
-        if constexpr (fwd)
-          r.forward_last(u, v);
-        else
-          r.backward_last(u, v);
-      });
-    }
+    if (D % 2 == 0)
+      edge_butterflies<dir, T, false>(r, sd, m, D, L);
   }
 }
 
@@ -525,37 +549,6 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
                            fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
                            fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
                          });
-    }
-  }
-}
-
-// One pass of radix p (2, 3, 4, 5 or odd p >= 7) in direction dir, from a
-// into b, in the given form (radix_pass; four_lanes for radix 4 only, and
-// the general pass only plain).
-template <direction dir, class T, pass_form form = pass_form{}>
-FFT_INLINE inline void pass(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
-                            idx mdim_b, const twiddles& tw, double scale = 1.0) {
-  const auto run = [&](const auto& r) FFT_INLINE {
-    radix_pass<dir, T, form>(r, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-  };
-  if constexpr (form.four_lanes) {
-    return run(fft_radix::radix<4>{});
-  } else {
-    switch (p) {
-      case 2:
-        return run(fft_radix::radix<2>{});
-      case 3:
-        return run(fft_radix::radix<3>{});
-      case 4:
-        return run(fft_radix::radix<4>{});
-      case 5:
-        return run(fft_radix::radix<5>{});
-      default:
-        // The driver gives the forms to the radix passes only.
-        if constexpr (form.halves || form.scaled)
-          __builtin_trap();
-        else
-          general_pass<dir, T>(m, D, p, L, a, mdim_a, b, mdim_b, tw.w[0]);
     }
   }
 }

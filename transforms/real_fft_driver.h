@@ -100,16 +100,51 @@ struct pass_arrays {
   }
 };
 
-// One pass, built out of line for each code path, each count of sequences
-// the compiler is told (M; 0 for any count m) and each form (radix_passes.h),
-// so that no function holds more than the five pass bodies of one case: the
-// compiler's time grows faster than the size of a function.
+// One pass, built out of line for each code path, radix, count of
+// sequences the compiler is told (M; 0 for any count m) and form
+// (radix_passes.h): the compiler's time grows faster than the size of a
+// function, and each of these holds one pass body.
+template <direction dir, class Target, idx M, pass_form form, int p>
+FFT_INLINE inline void radix_on(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
+                                idx mdim_b, const twiddles& tw, double scale) {
+  Target::run_apart([&]<class T>() FFT_INLINE {
+    fft_passes::radix_pass<dir, T, form>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a, b,
+                                         mdim_b, tw, scale);
+  });
+}
+template <direction dir, class Target, idx M>
+FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
+                                  idx mdim_b, const double* w) {
+  Target::run_apart([&]<class T>() FFT_INLINE {
+    fft_passes::general_pass<dir, T>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
+  });
+}
+
+// The pass of radix p (2, 3, 4, 5 or odd p >= 7), from a into b, in the
+// given form (four_lanes for radix 4 only; the general pass only plain).
 template <direction dir, class Target, idx M, pass_form form = pass_form{}>
 FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                idx mdim_b, const twiddles& tw, double scale = 1.0) {
-  Target::run_apart([&]<class T>() FFT_INLINE {
-    fft_passes::pass<dir, T, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-  });
+  if constexpr (form.four_lanes) {
+    return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  } else {
+    switch (p) {
+      case 2:
+        return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      case 3:
+        return radix_on<dir, Target, M, form, 3>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      case 4:
+        return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      case 5:
+        return radix_on<dir, Target, M, form, 5>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      default:
+        // The driver gives the forms to the radix passes only.
+        if constexpr (form.halves || form.scaled || form.four_lanes)
+          __builtin_trap();
+        else
+          general_on<dir, Target, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw.w[0]);
+    }
+  }
 }
 
 // The pass of geometry g on the m sequences of a, into the other array.
@@ -291,7 +326,7 @@ FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double sc
         else if (w == 4)
           run_pass_in_lanes<dir, Target, 4, pass_form{.scaled = scaled}>(g, a, scale);
         else
-          run_pass<dir, Target, 1, pass_form{.scaled = scaled}>(1, g, a, scale);
+          run_pass<dir, Target, 1, pass_form{.alone = true, .scaled = scaled}>(1, g, a, scale);
       };
       if (scale_last && t == f.count - 1)
         run.template operator()<true>();
@@ -409,7 +444,12 @@ void one_pass_on(bool forward, idx p, idx m, idx D, idx L, double* a, double* b,
   twiddles tw;
   for (int q = 0; q < 16; ++q)
     tw.w[q] = w[q];
-  if (forward)
+  constexpr pass_form alone{.alone = true};
+  if (m == 1 && mdim == 1 && forward)
+    pass_on<direction::forward, Target, 1, alone>(p, 1, D, L, a, 1, b, 1, tw);
+  else if (m == 1 && mdim == 1)
+    pass_on<direction::backward, Target, 1, alone>(p, 1, D, L, a, 1, b, 1, tw);
+  else if (forward)
     pass_on<direction::forward, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
   else
     pass_on<direction::backward, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
