@@ -72,7 +72,7 @@ const path_driver& current_driver();
 // registers. For the transforms built on the real FFT, whose loops run on
 // the path of the real FFT's driver.
 template <class F>
-void on_current_path(const F& body) {
+void on_current_path(F body) {
 #define FFT_PATH_CASE(path_name, target) \
   case code_path::path_name:             \
     if constexpr (target::built)         \

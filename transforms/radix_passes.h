@@ -139,7 +139,7 @@ FFT_INLINE inline void edge_butterflies(const R& r, const S& sd, idx m, idx D, i
       x[j] = fwd ? sd.in(at_even, k, j + 1) : sd.in(at, j + 1, k);
       y[j] = fwd ? sd.out(at, j + 1, k) : sd.out(at_even, k, j + 1);
     }
-    each_sequence<T>(m, [&, x, y]<class U>(idx s) FFT_INLINE {
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
       U u[p], v[p];
       for (int j = 0; j < p; ++j)
         sd.get(u[j], x[j] + s);
@@ -181,7 +181,7 @@ FFT_INLINE inline void across_sequences(const R& r, const S& sd, idx m, idx D, i
     yr[j] = fwd ? sd.out(at - 1, j + 1, k) : sd.out(i - 1, k, j + 1);
     yi[j] = fwd ? sd.out(at, j + 1, k) : sd.out(i, k, j + 1);
   }
-  each_sequence<T>(m, [&, xr, xi, yr, yi]<class U>(idx s) FFT_INLINE {
+  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
     cpx<U> x[p], y[p];
     for (int j = 0; j < p; ++j) {
       sd.get(x[j].re, xr[j] + s);

@@ -265,17 +265,19 @@ inline bool processor_has_avx512() {
 // (its vectors become registers); run_apart does the same in a function of
 // its own that is never inlined into its caller, so that the compiler
 // optimises each such body on its own (its time grows faster than the size
-// of a function).
+// of a function). The body is taken by value, and should hold its values
+// by value too: the vector stores may alias any memory, so values read
+// through a reference would be read again after every store.
 struct plain_target {
   using element = double;
   static constexpr bool built = true;
   static bool runs() { return true; }
   template <class F>
-  static void run(const F& body) {
+  static void run(F body) {
     body.template operator()<double>();
   }
   template <class F>
-  __attribute__((noinline)) static void run_apart(const F& body) {
+  __attribute__((noinline)) static void run_apart(F body) {
     body.template operator()<double>();
   }
 };
@@ -286,11 +288,11 @@ struct avx2_target {
   static constexpr bool built = true;
   static bool runs() { return processor_has_avx2(); }
   template <class F>
-  FFT_AVX2 static void run(const F& body) {
+  FFT_AVX2 static void run(F body) {
     body.template operator()<f64x4>();
   }
   template <class F>
-  FFT_AVX2 __attribute__((noinline)) static void run_apart(const F& body) {
+  FFT_AVX2 __attribute__((noinline)) static void run_apart(F body) {
     body.template operator()<f64x4>();
   }
 };
@@ -299,11 +301,11 @@ struct avx512_target {
   static constexpr bool built = true;
   static bool runs() { return processor_has_avx512(); }
   template <class F>
-  FFT_AVX512 static void run(const F& body) {
+  FFT_AVX512 static void run(F body) {
     body.template operator()<f64x8>();
   }
   template <class F>
-  FFT_AVX512 __attribute__((noinline)) static void run_apart(const F& body) {
+  FFT_AVX512 __attribute__((noinline)) static void run_apart(F body) {
     body.template operator()<f64x8>();
   }
 };
@@ -314,9 +316,9 @@ struct absent_target {
   static constexpr bool built = false;
   static bool runs() { return false; }
   template <class F>
-  static void run(const F&) {}
+  static void run(F) {}
   template <class F>
-  static void run_apart(const F&) {}
+  static void run_apart(F) {}
 };
 using avx2_target = absent_target;
 using avx512_target = absent_target;
