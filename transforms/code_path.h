@@ -66,17 +66,17 @@ FFT_CODE_PATHS(FFT_PATH_DRIVER)
 // The driver of the current path.
 const path_driver& current_driver();
 
-// Runs body.template operator()<T>(), T the element type of the current
-// path (double, f64x4, f64x8), in a function built for that path's
-// instruction set: an FFT_INLINE body becomes part of it, and its vectors
-// registers. For the transforms built on the real FFT, whose loops run on
-// the path of the real FFT's driver.
-template <class F>
-void on_current_path(F body) {
-#define FFT_PATH_CASE(path_name, target) \
-  case code_path::path_name:             \
-    if constexpr (target::built)         \
-      return target::run(body);          \
+// Runs F{}.template operator()<T>(args...), T the element type of the
+// current path (double, f64x4, f64x8), in a function built for that path's
+// instruction set (vector_types.h): an FFT_INLINE body becomes part of it,
+// and its vectors registers. For the transforms built on the real FFT,
+// whose loops run on the path of the real FFT's driver.
+template <class F, class... A>
+void on_current_path(A... args) {
+#define FFT_PATH_CASE(path_name, target)       \
+  case code_path::path_name:                   \
+    if constexpr (target::built)               \
+      return target::template run<F>(args...); \
     break;
   switch (current()) { FFT_CODE_PATHS(FFT_PATH_CASE) }
 #undef FFT_PATH_CASE

@@ -67,20 +67,32 @@ struct pass_arrays {
 // sequences the compiler is told (M; 0 for any count m) and form
 // (radix_passes.h): the compiler's time grows with the code it optimises
 // at once, and each of these holds one pass body.
+template <direction dir, idx M, pass_form form, int p>
+struct radix_body {
+  template <class T>
+  FFT_INLINE void operator()(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
+                             idx mdim_b, twiddles tw, double scale) const {
+    fft_passes::radix_pass<dir, T, form>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a, b,
+                                         mdim_b, tw, scale);
+  }
+};
+template <direction dir, idx M>
+struct general_body {
+  template <class T>
+  FFT_INLINE void operator()(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
+                             idx mdim_b, const double* w) const {
+    fft_passes::general_pass<dir, T>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
+  }
+};
 template <direction dir, class Target, idx M, pass_form form, int p>
 FFT_INLINE inline void radix_on(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
                                 idx mdim_b, const twiddles& tw, double scale) {
-  Target::run_apart([=]<class T>() FFT_INLINE {
-    fft_passes::radix_pass<dir, T, form>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a, b,
-                                         mdim_b, tw, scale);
-  });
+  Target::template run_apart<radix_body<dir, M, form, p>>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
 }
 template <direction dir, class Target, idx M>
 FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                   idx mdim_b, const double* w) {
-  Target::run_apart([=]<class T>() FFT_INLINE {
-    fft_passes::general_pass<dir, T>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
-  });
+  Target::template run_apart<general_body<dir, M>>(p, m, D, L, a, mdim_a, b, mdim_b, w);
 }
 
 // The pass of radix p (2, 3, 4, 5 or odd p >= 7), from a into b, in the
@@ -228,9 +240,16 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
 // The output of the pass g, in the arrangement of from_w lanes, into that
 // of to_w lanes (one sequence for 1), in the other array: each way built
 // out of line once for both directions.
+template <idx from_w, idx to_w>
+struct regroup_body {
+  template <class>
+  FFT_INLINE void operator()(idx R, idx L, const double* from, double* to) const {
+    regroup<from_w, to_w>(R, L, from, to);
+  }
+};
 template <class Target, idx from_w, idx to_w>
 FFT_INLINE inline void regroup_on(idx R, idx L, const double* from, double* to) {
-  Target::run_apart([=]<class>() FFT_INLINE { regroup<from_w, to_w>(R, L, from, to); });
+  Target::template run_apart<regroup_body<from_w, to_w>>(R, L, from, to);
 }
 template <class Target>
 FFT_INLINE inline void rearrange(idx from_w, idx to_w, const pass_geometry& g, pass_arrays& a) {
@@ -267,12 +286,13 @@ FFT_INLINE inline void scale_rows(idx m, idx n, const double* current, idx curre
     scaled(m, current + current_dim * j, data + mdim * j);
 }
 
-template <class Target>
-FFT_INLINE inline void scale_on(idx m, idx n, const double* current, idx current_dim, double* data,
-                                idx mdim, double scale) {
-  Target::run_apart(
-      [=]<class T>() FFT_INLINE { scale_rows<T>(m, n, current, current_dim, data, mdim, scale); });
-}
+struct scale_body {
+  template <class T>
+  FFT_INLINE void operator()(idx m, idx n, const double* current, idx current_dim, double* data,
+                             idx mdim, double scale) const {
+    scale_rows<T>(m, n, current, current_dim, data, mdim, scale);
+  }
+};
 
 // The steps of plan pl on m sequences, from the arrays of a into result
 // (rows result_dim apart): the passes of many sequences store a scaled
@@ -285,7 +305,8 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
     const step& s = pl.steps[t];
     const pass_geometry& g = f.pass[s.q];
     if (s.what == step::kind::scale) {
-      scale_on<Target>(m, n, a.current, a.current_dim, result, result_dim, scale);
+      Target::template run_apart<scale_body>(m, n, a.current, a.current_dim, result, result_dim,
+                                             scale);
       continue;
     }
     if constexpr (lanes < typename Target::element >> 1) {
@@ -336,17 +357,23 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
 
 // The transform in the direction asked, in a function built for the
 // instruction set of Target.
+template <direction dir, class Target>
+struct transform_body {
+  template <class>
+  FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* tw, const double* record) const {
+    transform<dir, Target>(m, n, data, scratch, mdim, tw, record);
+  }
+};
 template <class Target>
 void transform_on(bool forward, idx m, idx n, double* data, double* scratch, idx mdim,
                   const double* tw, const double* record) {
   if (forward)
-    Target::run([=]<class>() FFT_INLINE {
-      transform<direction::forward, Target>(m, n, data, scratch, mdim, tw, record);
-    });
+    Target::template run<transform_body<direction::forward, Target>>(m, n, data, scratch, mdim, tw,
+                                                                     record);
   else
-    Target::run([=]<class>() FFT_INLINE {
-      transform<direction::backward, Target>(m, n, data, scratch, mdim, tw, record);
-    });
+    Target::template run<transform_body<direction::backward, Target>>(m, n, data, scratch, mdim, tw,
+                                                                      record);
 }
 
 // One pass on its own, for the passes' test interface.

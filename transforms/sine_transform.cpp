@@ -244,6 +244,14 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
   }
 }
 
+struct through_fft_body {
+  template <class T>
+  FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* table) const {
+    through_fft<T>(m, n, data, scratch, mdim, table);
+  }
+};
+
 }  // namespace
 
 void sine_transform_init(std::int32_t n, double* table) {
@@ -278,6 +286,5 @@ void sine_transform(std::int32_t m, std::int32_t n, double* data, double* scratc
     return;
   }
 
-  const auto run = [=]<class T>() FFT_INLINE { through_fft<T>(m, n, data, scratch, mdim, table); };
-  fft_path::on_current_path(run);
+  fft_path::on_current_path<through_fft_body>(idx{m}, idx{n}, data, scratch, idx{mdim}, table);
 }

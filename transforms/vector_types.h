@@ -260,25 +260,26 @@ inline bool processor_has_avx512() {
 // The instruction sets a code path is built for (code_path.h lists the
 // paths). Each gives the element type of its loops, whether this build has
 // it and whether the processor runs it, and two ways of running a generic
-// body: run(body) calls body.template operator()<element>() in a function
-// built for the instruction set, into which an FFT_INLINE body is inlined
-// (its vectors become registers); run_apart does the same in a function of
-// its own that is never inlined into its caller, so that the compiler
-// optimises each such body on its own (its time grows faster than the size
-// of a function). The body is taken by value, and should hold its values
-// by value too: the vector stores may alias any memory, so values read
-// through a reference would be read again after every store.
+// body F (a function object without state, such as a lambda that captures
+// nothing): run<F>(args...) calls F{}.template operator()<element>(args...)
+// in a function built for the instruction set, into which an FFT_INLINE
+// body is inlined (its vectors become registers); run_apart does the same
+// in a function of its own that is never inlined into its caller, so that
+// the compiler optimises each such body on its own. The arguments are
+// passed by value, as the parameters of those functions: a value read
+// through a reference would be read again after every vector store, which
+// may alias any memory.
 struct plain_target {
   using element = double;
   static constexpr bool built = true;
   static bool runs() { return true; }
-  template <class F>
-  static void run(F body) {
-    body.template operator()<double>();
+  template <class F, class... A>
+  static void run(A... args) {
+    F{}.template operator()<double>(args...);
   }
-  template <class F>
-  __attribute__((noinline)) static void run_apart(F body) {
-    body.template operator()<double>();
+  template <class F, class... A>
+  __attribute__((noinline)) static void run_apart(A... args) {
+    F{}.template operator()<double>(args...);
   }
 };
 
@@ -287,26 +288,26 @@ struct avx2_target {
   using element = f64x4;
   static constexpr bool built = true;
   static bool runs() { return processor_has_avx2(); }
-  template <class F>
-  FFT_AVX2 static void run(F body) {
-    body.template operator()<f64x4>();
+  template <class F, class... A>
+  FFT_AVX2 static void run(A... args) {
+    F{}.template operator()<f64x4>(args...);
   }
-  template <class F>
-  FFT_AVX2 __attribute__((noinline)) static void run_apart(F body) {
-    body.template operator()<f64x4>();
+  template <class F, class... A>
+  FFT_AVX2 __attribute__((noinline)) static void run_apart(A... args) {
+    F{}.template operator()<f64x4>(args...);
   }
 };
 struct avx512_target {
   using element = f64x8;
   static constexpr bool built = true;
   static bool runs() { return processor_has_avx512(); }
-  template <class F>
-  FFT_AVX512 static void run(F body) {
-    body.template operator()<f64x8>();
+  template <class F, class... A>
+  FFT_AVX512 static void run(A... args) {
+    F{}.template operator()<f64x8>(args...);
   }
-  template <class F>
-  FFT_AVX512 __attribute__((noinline)) static void run_apart(F body) {
-    body.template operator()<f64x8>();
+  template <class F, class... A>
+  FFT_AVX512 __attribute__((noinline)) static void run_apart(A... args) {
+    F{}.template operator()<f64x8>(args...);
   }
 };
 #else
@@ -315,10 +316,10 @@ struct absent_target {
   using element = double;
   static constexpr bool built = false;
   static bool runs() { return false; }
-  template <class F>
-  static void run(F) {}
-  template <class F>
-  static void run_apart(F) {}
+  template <class F, class... A>
+  static void run(A...) {}
+  template <class F, class... A>
+  static void run_apart(A...) {}
 };
 using avx2_target = absent_target;
 using avx512_target = absent_target;
