@@ -14,6 +14,7 @@
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
 #include "transforms/sequence_storage.h"
+#include "transforms/two_point.h"
 
 namespace {
 
@@ -274,15 +275,7 @@ void sine_transform(std::int32_t m, std::int32_t n, double* data, double* scratc
     return;
   }
   if (n == 2) {
-    // The 2 x 2 orthonormal matrix [1 1; 1 -1] / sqrt(2).
-    const double r = std::sqrt(0.5);
-    double* x1 = row(data, mdim, 1);
-    double* x2 = row(data, mdim, 2);
-    for (std::int32_t s = 0; s < m; ++s) {
-      const double v = (x1[s] + x2[s]) * r;
-      x2[s] = r * (x1[s] - x2[s]);
-      x1[s] = v;
-    }
+    two_point::orthonormal(m, data, mdim);
     return;
   }
 
