@@ -294,6 +294,9 @@ struct scale_body {
   }
 };
 
+template <class Target>
+constexpr idx lanes_of = lanes<typename Target::element>;
+
 // The steps of plan pl on m sequences, from the arrays of a into result
 // (rows result_dim apart): the passes of many sequences store a scaled
 // result there, those of a sequence held alone in the other array, which
@@ -309,7 +312,7 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
                                              scale);
       continue;
     }
-    if constexpr (lanes < typename Target::element >> 1) {
+    if constexpr (lanes_of < Target >> 1) {
       // Only a path with vectors holds a sequence alone in lanes.
       if (s.what == step::kind::regroup) {
         rearrange<Target>(s.from, s.to, g, a);
@@ -333,24 +336,20 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
   }
 }
 
+// The plan of the call, run on all the sequences at once or block by block.
 template <direction dir, class Target>
 FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, idx mdim,
                                  const double* twiddles_at, const double* record) {
-  constexpr bool fwd = dir == direction::forward;
   const factor_walk f = fft_plan::walk(twiddles_at, record);
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
-  const fft_plan::layout where = fft_plan::layout_of(m, n, mdim, lanes<typename Target::element>);
-  const plan pl = fft_plan::plan_of(f, fwd, where, lanes<typename Target::element>);
-  if (where != fft_plan::layout::blocks) {
-    pass_arrays a{data, mdim, scratch, data, mdim};
-    return run_plan<dir, Target>(pl, f, m, n, a, data, mdim, scale);
-  }
-  const idx block = fft_plan::sequence_block;
-  double* const x = scratch;
-  double* const y = scratch + n * block;
+  const fft_plan::layout where = fft_plan::layout_of(m, n, mdim, lanes_of<Target>);
+  const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
+  const bool blocks = where == fft_plan::layout::blocks;
+  const idx block = blocks ? fft_plan::sequence_block : m;
   for (idx s0 = 0; s0 < m; s0 += block) {
     const idx mb = m - s0 < block ? m - s0 : block;
-    pass_arrays a{data + s0, mdim, x, y, mb};
+    pass_arrays a = blocks ? pass_arrays{data + s0, mdim, scratch, scratch + n * block, mb}
+                           : pass_arrays{data, mdim, scratch, data, mdim};
     run_plan<dir, Target>(pl, f, mb, n, a, data + s0, mdim, scale);
   }
 }
