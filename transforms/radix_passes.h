@@ -278,11 +278,10 @@ FFT_INLINE inline void batches_along(const R& r, const S& sd, idx D, idx& i, idx
   const idx last = D % 2 == 0 ? D - 1 : D;
   if (i + 2 * W - 2 > D)
     return;
-  for (; i + 2 * W - 2 <= D; i += 2 * W)
-    along_sequence<dir, V>(r, sd, D, i, k, tw);
-  if (i <= last) {
-    along_sequence<dir, V>(r, sd, D, last - (2 * W - 2), k, tw);
-    i = last + 2;
+  while (i <= last) {
+    const idx at = i + 2 * W - 2 <= D ? i : last - (2 * W - 2);
+    along_sequence<dir, V>(r, sd, D, at, k, tw);
+    i = at + 2 * W;
   }
 }
 

@@ -1,7 +1,9 @@
-// The element types the passes of the real FFT are instantiated for: a
-// double, and vectors of four (AVX2) and eight (AVX-512) doubles, with their
-// loads, stores and lane shuffles, the attributes that build a function for
-// each instruction set, and the processor checks that choose one at run time.
+// The element types the transforms' loops are instantiated for: a double,
+// and vectors of four (AVX2) and eight (AVX-512) doubles, with their loads,
+// stores and lane shuffles, the attributes that build a function for each
+// instruction set, the processor checks that choose one at run time, and
+// the targets (plain_target, avx2_target, avx512_target) that the code
+// paths (code_path.h) are built for.
 //
 // The vectors are the compiler's own vector types: +, - and * on them (and
 // between a double and a vector, the double in every lane) are one vector
