@@ -63,6 +63,9 @@ struct pass_arrays {
   }
 };
 
+template <class Target>
+constexpr idx lanes_of = lanes<typename Target::element>;
+
 // One pass, built out of line for each code path, radix, count of
 // sequences the compiler is told (M; 0 for any count m) and form
 // (radix_passes.h): the compiler's time grows with the code it optimises
@@ -72,8 +75,9 @@ struct radix_body {
   template <class T>
   FFT_INLINE void operator()(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
                              idx mdim_b, twiddles tw, double scale) const {
-    fft_passes::radix_pass<dir, T, form>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a, b,
-                                         mdim_b, tw, scale);
+    constexpr pass_form counted{M, form.alone, form.four_lanes, form.halves, form.scaled};
+    fft_passes::radix_pass<dir, T, counted>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a,
+                                            b, mdim_b, tw, scale);
   }
 };
 template <direction dir, idx M>
@@ -143,6 +147,7 @@ FFT_INLINE inline void alone_step(const step& s, const pass_geometry& g, pass_ar
   constexpr pass_form four_scaled{.four_lanes = true, .scaled = true};
   constexpr pass_form halves_scaled{.halves = true, .scaled = true};
   constexpr pass_form one_scaled{.alone = true, .scaled = true}, scaled{.scaled = true};
+  constexpr bool eight = lanes_of<Target> >= 8;  // eight groups side by side take eight lanes
   if (s.scaled) {
     if constexpr (dir == direction::forward) {
       if (s.in == arrangement::four_lanes)
@@ -150,33 +155,32 @@ FFT_INLINE inline void alone_step(const step& s, const pass_geometry& g, pass_ar
       if (s.in == arrangement::one)
         return pass_in_lanes<dir, Target, 1, one_scaled>(g, a, scale);
     } else {
-      switch (s.in) {
-        case arrangement::lanes8_halves:
+      if constexpr (eight) {
+        if (s.in == arrangement::lanes8_halves)
           return pass_in_lanes<dir, Target, 8, halves_scaled>(g, a, scale);
-        case arrangement::lanes8:
+        if (s.in == arrangement::lanes8)
           return pass_in_lanes<dir, Target, 8, scaled>(g, a, scale);
-        case arrangement::lanes4:
-          return pass_in_lanes<dir, Target, 4, scaled>(g, a, scale);
-        case arrangement::one:
-          return pass_in_lanes<dir, Target, 1, one_scaled>(g, a, scale);
-        default:
-          break;
       }
+      if (s.in == arrangement::lanes4)
+        return pass_in_lanes<dir, Target, 4, scaled>(g, a, scale);
+      if (s.in == arrangement::one)
+        return pass_in_lanes<dir, Target, 1, one_scaled>(g, a, scale);
     }
     __builtin_trap();  // no plan asks for another scaled form
   }
-  switch (s.in) {
-    case arrangement::four_lanes:
-      return pass_in_lanes<dir, Target, 1, four>(g, a, scale);
-    case arrangement::lanes8_halves:
+  if constexpr (eight) {
+    if (s.in == arrangement::lanes8_halves)
       return pass_in_lanes<dir, Target, 8, halves>(g, a, scale);
-    case arrangement::lanes8:
+    if (s.in == arrangement::lanes8)
       return pass_in_lanes<dir, Target, 8, pass_form{}>(g, a, scale);
-    case arrangement::lanes4:
-      return pass_in_lanes<dir, Target, 4, pass_form{}>(g, a, scale);
-    default:
-      return pass_in_lanes<dir, Target, 1, one>(g, a, scale);
   }
+  if (s.in == arrangement::four_lanes)
+    return pass_in_lanes<dir, Target, 1, four>(g, a, scale);
+  if (s.in == arrangement::lanes4)
+    return pass_in_lanes<dir, Target, 4, pass_form{}>(g, a, scale);
+  if (s.in == arrangement::one)
+    return pass_in_lanes<dir, Target, 1, one>(g, a, scale);
+  __builtin_trap();  // no plan asks for another arrangement on this path
 }
 
 // regroup moves the output of a pass (groups of R = D p elements, L of them)
@@ -293,9 +297,6 @@ struct scale_body {
     scale_rows<T>(m, n, current, current_dim, data, mdim, scale);
   }
 };
-
-template <class Target>
-constexpr idx lanes_of = lanes<typename Target::element>;
 
 // The steps of plan pl on m sequences, from the arrays of a into result
 // (rows result_dim apart): the passes of many sequences store a scaled
