@@ -76,18 +76,6 @@ FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
   });
 }
 
-// f.template operator()<c>(s0) over the sequences s0 .. s0 + c - 1, eight
-// at a time and then one by one: for bodies that carry values from row to
-// row, which then stay in registers.
-template <class F>
-FFT_INLINE inline void by_eights(idx m, const F& f) {
-  idx s0 = 0;
-  for (; s0 + 8 <= m; s0 += 8)
-    f.template operator()<8>(s0);
-  for (; s0 < m; ++s0)
-    f.template operator()<1>(s0);
-}
-
 // f.template operator()<U, c>(s0) over groups of c elements U of
 // sequences side by side, s0 .. s0 + c lanes(U) - 1: sixteen sequences at a
 // time on vectors (eight on the plain path), then the rest a vector or one
