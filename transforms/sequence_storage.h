@@ -66,10 +66,10 @@ FFT_INLINE inline void each_sequence(idx m, const F& f) {
     f.template operator()<double>(s);
 }
 
-// Copies of whole rows, for every sequence.
-template <class T>
+// Copies of whole rows, for every sequence (m = N where N is not 0).
+template <class T, idx N = 0>
 FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+  each_sequence<T, N>(m, [=]<class U>(idx s) FFT_INLINE {
     U v;
     fft_simd::load(v, from + s);
     fft_simd::store(to + s, v);
