@@ -14,177 +14,235 @@
 #include <cmath>
 #include <cstdint>
 
+#include "transforms/code_path.h"
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
 #include "transforms/sequence_storage.h"
 
 namespace {
 
+using fft_simd::idx;
+using fft_simd::load;
+using fft_simd::store;
+using fft_storage::each_sequence;
 using fft_storage::row;
 
 // The passes run from one array into the other, so that the reversal and
 // the sign changes that turn the cosine pair into the sine pair cost nothing:
 // they only choose which row is read or written and whether it is negated.
-// The passes are inlined into each transform with the choices as constants,
-// and once more with m = mdim = 1 for a sequence held alone, so that its
-// loops lose the loop over sequences.
+// The passes are built for each code path (code_path.h) with the choices as
+// constants, and once more with m = mdim = 1 for a sequence held alone, so
+// that its loops lose the loop over sequences. Each lane of an element T
+// does the operations of the scalar code on its own sequence.
+
+// v = -v where negate.
+template <class U>
+FFT_INLINE inline void negate_if(bool negate, U& v) {
+  if (negate)
+    v = -v;
+}
 
 // Forward pre-processing, x into t, with y = x (cosine) or x reversed
 // (sine): t(1) = y(1); each mirror pair y(k), y(n+2-k) becomes its sum a and
 // difference b, rotated by the angle (k-1) pi/(2n) with c and d its cosine
 // and sine; the middle element of an even length is its own mirror.
-FFT_INLINE inline void fold_forward(std::int32_t m, std::int32_t n, const double* x, double* t,
-                                    std::int32_t mdim, const double* table, bool reversed) {
-  auto y = [=](std::int32_t j) { return row(x, mdim, reversed ? n + 1 - j : j); };
-  const std::int32_t g = (n + 1) / 2;
-  const double* y1 = y(1);
-  double* t1 = row(t, mdim, 1);
-  for (std::int32_t s = 0; s < m; ++s) {
-    t1[s] = y1[s];
-  }
-  for (std::int32_t k = 2; k <= g; ++k) {
-    const std::int32_t kc = n + 2 - k;
-    const double* yk = y(k);
-    const double* ykc = y(kc);
-    double* tk = row(t, mdim, k);
-    double* tkc = row(t, mdim, kc);
+template <class T>
+FFT_INLINE inline void fold_forward(idx m, idx n, const double* x, double* t, idx mdim,
+                                    const double* table, bool reversed) {
+  const auto y = [=](idx j) { return row(x, mdim, reversed ? n + 1 - j : j); };
+  const idx g = (n + 1) / 2;
+  fft_storage::copy_row<T>(m, y(1), row(t, mdim, 1));
+  for (idx k = 2; k <= g; ++k) {
+    const idx kc = n + 2 - k;
+    const double *yk = y(k), *ykc = y(kc);
+    double *tk = row(t, mdim, k), *tkc = row(t, mdim, kc);
     const double c = table[k - 2];
     const double d = table[kc - 2];
-    for (std::int32_t s = 0; s < m; ++s) {
-      const double a = yk[s] + ykc[s];
-      const double b = yk[s] - ykc[s];
-      tk[s] = c * b + d * a;
-      tkc[s] = c * a - d * b;
-    }
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+      U p, q;
+      load(p, yk + s);
+      load(q, ykc + s);
+      const U a = p + q;
+      const U b = p - q;
+      store(tk + s, c * b + d * a);
+      store(tkc + s, c * a - d * b);
+    });
   }
   if (n % 2 == 0) {
     const double* ym = y(g + 1);
     double* tm = row(t, mdim, g + 1);
     const double c = table[g - 1];
-    for (std::int32_t s = 0; s < m; ++s) {
-      tm[s] = c * (ym[s] + ym[s]);
-    }
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+      U v;
+      load(v, ym + s);
+      store(tm + s, c * (v + v));
+    });
   }
 }
 
 // Forward post-processing, t into x: butterflies on each packed (Re, Im)
 // pair and the factor 1/2; the sine negates every even-numbered output.
-FFT_INLINE inline void unfold_forward(std::int32_t m, std::int32_t n, const double* t, double* x,
-                                      std::int32_t mdim, bool negate_even) {
+template <class T>
+FFT_INLINE inline void unfold_forward(idx m, idx n, const double* t, double* x, idx mdim,
+                                      bool negate_even) {
   const double* t1 = row(t, mdim, 1);
   double* x1 = row(x, mdim, 1);
-  for (std::int32_t s = 0; s < m; ++s) {
-    x1[s] = 0.5 * t1[s];
-  }
-  for (std::int32_t i = 3; i <= n; i += 2) {
-    const double* re = row(t, mdim, i - 1);
-    const double* im = row(t, mdim, i);
-    double* xe = row(x, mdim, i - 1);
-    double* xo = row(x, mdim, i);
-    for (std::int32_t s = 0; s < m; ++s) {
-      const double v = re[s] - im[s];
-      xo[s] = 0.5 * (re[s] + im[s]);
-      xe[s] = negate_even ? -(0.5 * v) : 0.5 * v;
-    }
+  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    U v;
+    load(v, t1 + s);
+    store(x1 + s, 0.5 * v);
+  });
+  for (idx i = 3; i <= n; i += 2) {
+    const double *re = row(t, mdim, i - 1), *im = row(t, mdim, i);
+    double *xe = row(x, mdim, i - 1), *xo = row(x, mdim, i);
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+      U a, b;
+      load(a, re + s);
+      load(b, im + s);
+      const U v = a - b;
+      U e = 0.5 * v;
+      negate_if(negate_even, e);
+      store(xo + s, 0.5 * (a + b));
+      store(xe + s, e);
+    });
   }
   if (n % 2 == 0) {
     const double* tn = row(t, mdim, n);
     double* xn = row(x, mdim, n);
-    for (std::int32_t s = 0; s < m; ++s) {
-      xn[s] = negate_even ? -(0.5 * tn[s]) : 0.5 * tn[s];
-    }
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+      U v;
+      load(v, tn + s);
+      U e = 0.5 * v;
+      negate_if(negate_even, e);
+      store(xn + s, e);
+    });
   }
 }
 
 // Backward pre-processing, x into t, with y = x (cosine) or x with every
 // even-numbered element negated (sine): undo the butterflies on each packed
 // (Re, Im) pair; the terms that have no partner count twice.
-FFT_INLINE inline void fold_backward(std::int32_t m, std::int32_t n, const double* x, double* t,
-                                     std::int32_t mdim, bool negate_even) {
+template <class T>
+FFT_INLINE inline void fold_backward(idx m, idx n, const double* x, double* t, idx mdim,
+                                     bool negate_even) {
   const double* x1 = row(x, mdim, 1);
   double* t1 = row(t, mdim, 1);
-  for (std::int32_t s = 0; s < m; ++s) {
-    t1[s] = x1[s] + x1[s];
-  }
-  for (std::int32_t i = 3; i <= n; i += 2) {
-    const double* xe = row(x, mdim, i - 1);
-    const double* xo = row(x, mdim, i);
-    double* re = row(t, mdim, i - 1);
-    double* im = row(t, mdim, i);
-    for (std::int32_t s = 0; s < m; ++s) {
-      const double e = negate_even ? -xe[s] : xe[s];
-      re[s] = e + xo[s];
-      im[s] = xo[s] - e;
-    }
+  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    U v;
+    load(v, x1 + s);
+    store(t1 + s, v + v);
+  });
+  for (idx i = 3; i <= n; i += 2) {
+    const double *xe = row(x, mdim, i - 1), *xo = row(x, mdim, i);
+    double *re = row(t, mdim, i - 1), *im = row(t, mdim, i);
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+      U e, o;
+      load(e, xe + s);
+      load(o, xo + s);
+      negate_if(negate_even, e);
+      store(re + s, e + o);
+      store(im + s, o - e);
+    });
   }
   if (n % 2 == 0) {
     const double* xn = row(x, mdim, n);
     double* tn = row(t, mdim, n);
-    for (std::int32_t s = 0; s < m; ++s) {
-      const double e = negate_even ? -xn[s] : xn[s];
-      tn[s] = e + e;
-    }
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+      U e;
+      load(e, xn + s);
+      negate_if(negate_even, e);
+      store(tn + s, e + e);
+    });
   }
 }
 
 // Backward post-processing, t into z = x (cosine) or x reversed (sine):
 // rotate each mirror pair back by the quarter-wave angle, unfold sum and
 // difference, and apply the factor 1/2.
-FFT_INLINE inline void unfold_backward(std::int32_t m, std::int32_t n, const double* t, double* x,
-                                       std::int32_t mdim, const double* table, bool reversed) {
-  auto z = [=](std::int32_t j) { return row(x, mdim, reversed ? n + 1 - j : j); };
-  const std::int32_t g = (n + 1) / 2;
+template <class T>
+FFT_INLINE inline void unfold_backward(idx m, idx n, const double* t, double* x, idx mdim,
+                                       const double* table, bool reversed) {
+  const auto z = [=](idx j) { return row(x, mdim, reversed ? n + 1 - j : j); };
+  const idx g = (n + 1) / 2;
   const double* t1 = row(t, mdim, 1);
   double* z1 = z(1);
-  for (std::int32_t s = 0; s < m; ++s) {
-    z1[s] = 0.5 * (t1[s] + t1[s]);
-  }
-  for (std::int32_t k = 2; k <= g; ++k) {
-    const std::int32_t kc = n + 2 - k;
-    const double* tk = row(t, mdim, k);
-    const double* tkc = row(t, mdim, kc);
-    double* zk = z(k);
-    double* zkc = z(kc);
+  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    U v;
+    load(v, t1 + s);
+    store(z1 + s, 0.5 * (v + v));
+  });
+  for (idx k = 2; k <= g; ++k) {
+    const idx kc = n + 2 - k;
+    const double *tk = row(t, mdim, k), *tkc = row(t, mdim, kc);
+    double *zk = z(k), *zkc = z(kc);
     const double c = table[k - 2];
     const double d = table[kc - 2];
-    for (std::int32_t s = 0; s < m; ++s) {
-      const double a = c * tkc[s] + d * tk[s];
-      const double b = c * tk[s] - d * tkc[s];
-      zk[s] = 0.5 * (a + b);
-      zkc[s] = 0.5 * (a - b);
-    }
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+      U p, q;
+      load(p, tk + s);
+      load(q, tkc + s);
+      const U a = c * q + d * p;
+      const U b = c * p - d * q;
+      store(zk + s, 0.5 * (a + b));
+      store(zkc + s, 0.5 * (a - b));
+    });
   }
   if (n % 2 == 0) {
     const double* tm = row(t, mdim, g + 1);
     double* zm = z(g + 1);
     const double c = table[g - 1];
-    for (std::int32_t s = 0; s < m; ++s) {
-      zm[s] = 0.5 * (c * (tm[s] + tm[s]));
-    }
+    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+      U v;
+      load(v, tm + s);
+      store(zm + s, 0.5 * (c * (v + v)));
+    });
   }
 }
 
 // Length n >= 3: the FFT runs on the scratch array, with the data array as
 // its scratch.
-FFT_INLINE inline void forward_fft(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                                   std::int32_t mdim, const double* table, bool sine) {
-  fold_forward(m, n, data, scratch, mdim, table, sine);
-  real_fft_forward(m, n, scratch, data, mdim, table + n);
-  unfold_forward(m, n, scratch, data, mdim, sine);
+template <class T>
+FFT_INLINE inline void forward_fft(idx m, idx n, double* data, double* scratch, idx mdim,
+                                   const double* table, bool sine) {
+  fold_forward<T>(m, n, data, scratch, mdim, table, sine);
+  real_fft_forward(static_cast<std::int32_t>(m), static_cast<std::int32_t>(n), scratch, data,
+                   static_cast<std::int32_t>(mdim), table + n);
+  unfold_forward<T>(m, n, scratch, data, mdim, sine);
 }
 
-FFT_INLINE inline void backward_fft(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                                    std::int32_t mdim, const double* table, bool sine) {
-  fold_backward(m, n, data, scratch, mdim, sine);
-  real_fft_backward(m, n, scratch, data, mdim, table + n);
-  unfold_backward(m, n, scratch, data, mdim, table, sine);
+template <class T>
+FFT_INLINE inline void backward_fft(idx m, idx n, double* data, double* scratch, idx mdim,
+                                    const double* table, bool sine) {
+  fold_backward<T>(m, n, data, scratch, mdim, sine);
+  real_fft_backward(static_cast<std::int32_t>(m), static_cast<std::int32_t>(n), scratch, data,
+                    static_cast<std::int32_t>(mdim), table + n);
+  unfold_backward<T>(m, n, scratch, data, mdim, table, sine);
 }
+
+// The transforms of length n >= 3 on the code path's elements T.
+template <bool forward, bool sine>
+struct through_fft_body {
+  template <class T>
+  FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* table) const {
+    const bool alone = m == 1 && mdim == 1;
+    if (forward && alone)
+      forward_fft<T>(1, n, data, scratch, 1, table, sine);
+    else if (forward)
+      forward_fft<T>(m, n, data, scratch, mdim, table, sine);
+    else if (alone)
+      backward_fft<T>(1, n, data, scratch, 1, table, sine);
+    else
+      backward_fft<T>(m, n, data, scratch, mdim, table, sine);
+  }
+};
 
 // The forward transforms. For n = 2 the cosine transform is the matrix
 // y = (x1/(2 sqrt 2) + x2/2, x1/(2 sqrt 2) - x2/2), which the sine transform
 // applies to (x2, x1) before negating the second output.
-FFT_INLINE inline void forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                               std::int32_t mdim, const double* table, bool sine) {
+template <bool sine>
+void forward(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
+             const double* table) {
   if (m <= 0 || n <= 1) {
     return;
   }
@@ -202,18 +260,16 @@ FFT_INLINE inline void forward(std::int32_t m, std::int32_t n, double* data, dou
     }
     return;
   }
-  if (m == 1 && mdim == 1) {
-    forward_fft(1, n, data, scratch, 1, table, sine);
-  } else {
-    forward_fft(m, n, data, scratch, mdim, table, sine);
-  }
+  fft_path::on_current_path<through_fft_body<true, sine>>(idx{m}, idx{n}, data, scratch, idx{mdim},
+                                                          table);
 }
 
 // The backward transforms. For n = 2 the cosine transform is the matrix
 // y = (sqrt 2 (x1 + x2), x1 - x2), which the sine transform applies to
 // (x1, -x2) before exchanging the outputs.
-FFT_INLINE inline void backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
-                                std::int32_t mdim, const double* table, bool sine) {
+template <bool sine>
+void backward(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
+              const double* table) {
   if (m <= 0 || n <= 1) {
     return;
   }
@@ -231,11 +287,8 @@ FFT_INLINE inline void backward(std::int32_t m, std::int32_t n, double* data, do
     }
     return;
   }
-  if (m == 1 && mdim == 1) {
-    backward_fft(1, n, data, scratch, 1, table, sine);
-  } else {
-    backward_fft(m, n, data, scratch, mdim, table, sine);
-  }
+  fft_path::on_current_path<through_fft_body<false, sine>>(idx{m}, idx{n}, data, scratch, idx{mdim},
+                                                           table);
 }
 
 }  // namespace
@@ -259,20 +312,20 @@ void quarter_sine_init(std::int32_t n, double* table) {
 
 void quarter_cosine_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
                             std::int32_t mdim, const double* table) {
-  forward(m, n, data, scratch, mdim, table, false);
+  forward<false>(m, n, data, scratch, mdim, table);
 }
 
 void quarter_cosine_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
                              std::int32_t mdim, const double* table) {
-  backward(m, n, data, scratch, mdim, table, false);
+  backward<false>(m, n, data, scratch, mdim, table);
 }
 
 void quarter_sine_forward(std::int32_t m, std::int32_t n, double* data, double* scratch,
                           std::int32_t mdim, const double* table) {
-  forward(m, n, data, scratch, mdim, table, true);
+  forward<true>(m, n, data, scratch, mdim, table);
 }
 
 void quarter_sine_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
                            std::int32_t mdim, const double* table) {
-  backward(m, n, data, scratch, mdim, table, true);
+  backward<true>(m, n, data, scratch, mdim, table);
 }

@@ -33,6 +33,8 @@ using fft_simd::idx;
 using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
+using fft_storage::copy_row;
+using fft_storage::each_sequence;
 using fft_storage::rows_view;
 using fft_storage::view;
 
@@ -43,276 +45,276 @@ struct twiddles {
   const double* w[16];
 };
 
-// f.template operator()<U>(s) for the sequences s = 0 .. m-1, s stepping by
-// the lanes of U: U = T while a whole T fits, then four lanes, then one.
-template <class T, class F>
-FFT_INLINE inline void each_sequence(idx m, const F& f) {
-  idx s = 0;
-  if constexpr (lanes<T> >= 8)
-    for (; s + 8 <= m; s += 8)
-      f.template operator()<f64x8>(s);
-  if constexpr (lanes<T> >= 4)
-    for (; s + 4 <= m; s += 4)
-      f.template operator()<f64x4>(s);
-  for (; s < m; ++s)
-    f.template operator()<double>(s);
-}
-
 // The forms of a pass beyond the plain one, for a sequence held alone (the
-// first two) and for the last pass of a transform (radix_pass).
+// first three) and for the last pass of a transform (radix_pass), and the
+// count of sequences where the driver knows it (0: any m).
 struct pass_form {
+  idx count = 0;
+  bool alone = false;
   bool four_lanes = false;
   bool halves = false;
   bool scaled = false;
 };
 
-// One pass of radix p = R::p in direction dir: the first element of each
-// group, the butterflies of odd i = 3 .. D with their mirrors, and for even
-// D the last element. Slice j (from 0 here) of the packed side sits at i
-// for even j and at the mirror for odd j (radix_butterflies.h).
+// The two sides of a pass of radix p in a form, as the butterflies of every
+// phase see them: the input and output views (the straight side (i, k, j)
+// and the packed side (i, j, k), which is the output forward and the input
+// backward), and the loads and stores that read and write them.
 //
-// The forms (pass_form). four_lanes: the radix-4 pass with one group
-// (L = 1) finds its straight side (i, 1, j) spread over four lanes, at
-// 4(i - 1) + j - 1, as the passes that run four groups side by side leave
-// it (forward) or take it (backward), so the sequence needs no regrouping
-// in between. halves: a pass on eight groups side by side keeps its packed
-// side as the passes on four groups do: lanes 0-3 of each element as one
-// set of four groups and lanes 4-7 as the next, 4 D p doubles further on
-// (rows of four, sets of groups 8 D p doubles apart). scaled: every value
-// is multiplied by scale as it is stored, the scaling of the transform
-// folded into its last pass (the same product as on the stored value).
-template <direction dir, class T, pass_form form, class R>
-FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
-                                  double* b, idx mdim_b, const twiddles& tw, double scale) {
-  constexpr int p = R::p;
-  constexpr bool fwd = dir == direction::forward;
-  static_assert(!form.four_lanes || p == 4, "only the radix-4 pass takes a sequence in four lanes");
-  // The straight side (i, k, j) and the packed side (i, j, k).
-  const auto side = [&](auto* x, idx mdim, bool straight) FFT_INLINE {
-    using P = decltype(x);
+// The forms (pass_form). alone: the pass runs on one sequence held alone
+// (m = mdim = 1), which has no neighbours to fill the lanes: its
+// butterflies run four or eight at a time along it. four_lanes: the radix-4
+// pass with one group (L = 1) finds its straight side (i, 1, j) spread over
+// four lanes, at 4(i - 1) + j - 1, as the passes that run four groups side
+// by side leave it (forward) or take it (backward), so the sequence needs
+// no regrouping in between. halves: a pass on eight groups side by side
+// keeps its packed side as the passes on four groups do: lanes 0-3 of each
+// element as one set of four groups and lanes 4-7 as the next, 4 D p
+// doubles further on (rows of four, sets of groups 8 D p doubles apart).
+// scaled: every value is multiplied by scale as it is stored, the scaling
+// of the transform folded into its last pass (the same product as on the
+// stored value).
+template <direction dir, pass_form form, int p>
+struct pass_sides {
+  static constexpr bool fwd = dir == direction::forward;
+  static constexpr pass_form kind = form;
+  view<const double*> in;
+  view<double*> out;
+  idx half_step;  // lanes 4-7 of a packed side in halves, after lanes 0-3
+  double scale;
+
+  template <class P>
+  FFT_INLINE static view<P> side(P x, idx mdim, idx D, idx L, bool straight) {
     if (straight && form.four_lanes)
       return view<P>{x, 4, 0, 1};
     if (!straight && form.halves)
       return view<P>{x, 4, 4 * D, 8 * D * p};
     return rows_view(x, mdim, D, straight ? D * L : D * p);
-  };
-  const view<const double*> in = side(a, mdim_a, fwd);
-  const view<double*> out = side(b, mdim_b, !fwd);
-  const idx half_step = 4 * D * p;
+  }
+  FFT_INLINE pass_sides(idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+                        double scale_by)
+      : in(side(a, mdim_a, D, L, fwd)),
+        out(side(b, mdim_b, D, L, !fwd)),
+        half_step(4 * D * p),
+        scale(scale_by) {}
+
   // v, times scale in the scaled form.
-  const auto finish = [=]<class U>(U& v) FFT_INLINE {
+  template <class U>
+  FFT_INLINE void finish(U& v) const {
     if constexpr (form.scaled)
       v = scale * v;
-  };
-  // Loads from the input side and stores to the output side, in halves
-  // where the packed side is kept so.
-  const auto get = [=]<class U>(U& v, const double* at) FFT_INLINE {
+  }
+  // A load from the input side and a store of a finished value to the
+  // output side, in halves where the packed side is kept so.
+  template <class U>
+  FFT_INLINE void get(U& v, const double* at) const {
     if constexpr (form.halves && !fwd && lanes<U> == 8)
       fft_simd::load_halves(v, at, half_step);
     else
       load(v, at);
-  };
-  const auto put = [=]<class U>(double* at, const U& v) FFT_INLINE {
+  }
+  template <class U>
+  FFT_INLINE void put(double* at, const U& v) const {
     U w = v;
     finish(w);
     if constexpr (form.halves && fwd && lanes<U> == 8)
       fft_simd::store_halves(at, half_step, w);
     else
       store(at, w);
-  };
-
-  const auto edge = [&](idx at_even, idx at_odd, const auto& butterfly) FFT_INLINE {
-    for (idx k = 1; k <= L; ++k) {
-      const double* x[p];
-      double* y[p];
-      for (int j = 0; j < p; ++j) {
-        const idx at = j % 2 == 0 ? at_even : at_odd;
-        x[j] = fwd ? in(at_even, k, j + 1) : in(at, j + 1, k);
-        y[j] = fwd ? out(at, j + 1, k) : out(at_even, k, j + 1);
-      }
-      each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-        U u[p], v[p];
-        for (int j = 0; j < p; ++j)
-          get(u[j], x[j] + s);
-        butterfly(u, v);
-        for (int j = 0; j < p; ++j)
-          put(y[j] + s, v[j]);
-      });
-    }
-  };
-
-  edge(1, D, [&]<class U>(const U(&u)[p], U(&v)[p]) FFT_INLINE {
-    if constexpr (fwd)
-      r.forward_first(u, v);
-    else
-      r.backward_first(u, v);
-  });
-
-  // A sequence held alone has no neighbours to fill the lanes: there
-  // W = lanes(V) butterflies i, i + 2, .., i + 2W - 2 of one group run side
-  // by side, their pairs gathered from along the sequence (or from its four
-  // lanes) and their mirrors from the other way.
-  const auto along = [=]<class V>(idx i, idx k) FFT_INLINE {
-    constexpr idx W = lanes<V>;
-    const idx ic = D + 2 - i;          // the mirrors run down from ic to ic - 2W + 2
-    const idx low = ic - (2 * W - 1);  // where the lowest mirror pair starts
-    V c[p], sn[p];
-    for (int q = 1; q < p; ++q)
-      fft_simd::load_pairs(c[q], sn[q], tw.w[q - 1] + (i - 3));
-    cpx<V> x[p], y[p];
-    if constexpr (fwd) {
-      V re[p], im[p];
-      if constexpr (form.four_lanes)
-        fft_simd::load_slices4(re, im, in(i - 1, k, 1));
-      else
-        for (int j = 0; j < p; ++j)
-          fft_simd::load_pairs(re[j], im[j], in(i - 1, k, j + 1));
-      x[0] = {re[0], im[0]};
-      for (int j = 1; j < p; ++j)
-        fft_radix::twiddle_conjugate(x[j], c[j], sn[j], re[j], im[j]);
-      r.forward(x, y);
-      for (int j = 0; j < p; ++j) {
-        finish(y[j].re);
-        finish(y[j].im);
-        if (j % 2 == 0)
-          fft_simd::store_pairs(out(i - 1, j + 1, k), y[j].re, y[j].im);
-        else
-          fft_simd::store_pairs_reversed(out(low, j + 1, k), y[j].re, y[j].im);
-      }
-    } else {
-      for (int j = 0; j < p; ++j) {
-        if (j % 2 == 0)
-          fft_simd::load_pairs(x[j].re, x[j].im, in(i - 1, j + 1, k));
-        else
-          fft_simd::load_pairs_reversed(x[j].re, x[j].im, in(low, j + 1, k));
-      }
-      r.backward(x, y);
-      V re[p], im[p];
-      re[0] = y[0].re;
-      im[0] = y[0].im;
-      for (int j = 1; j < p; ++j)
-        fft_radix::twiddle(re[j], im[j], c[j], sn[j], y[j]);
-      for (int j = 0; j < p; ++j) {
-        finish(re[j]);
-        finish(im[j]);
-      }
-      if constexpr (form.four_lanes)
-        fft_simd::store_slices4(out(i - 1, k, 1), re, im);
-      else
-        for (int j = 0; j < p; ++j)
-          fft_simd::store_pairs(out(i - 1, k, j + 1), re[j], im[j]);
-    }
-  };
-  const bool alone = form.four_lanes || (m == 1 && mdim_a == 1 && mdim_b == 1);
-
-  // Batches of W butterflies along the sequence from i on, while one fits;
-  // those left after whole batches run as one more batch that ends at the
-  // last butterfly. The butterflies it shares with the batch before are
-  // formed again from the same inputs, in another array than theirs, and
-  // store the same values.
-  const idx last = D % 2 == 0 ? D - 1 : D;
-  const auto batches = [&]<class V>(idx& i, idx k) FFT_INLINE {
-    constexpr idx W = lanes<V>;
-    if (i + 2 * W - 2 > D)
-      return;
-    for (; i + 2 * W - 2 <= D; i += 2 * W)
-      along.template operator()<V>(i, k);
-    if (i <= last) {
-      along.template operator()<V>(last - (2 * W - 2), k);
-      i = last + 2;
-    }
-  };
-
-  if (D >= 3) {
-    for (idx k = 1; k <= L; ++k) {
-      idx i = 3;
-      if constexpr (lanes<T> >= 8) {
-        if (alone)
-          batches.template operator()<f64x8>(i, k);
-      }
-      if constexpr (lanes<T> >= 4) {
-        if (alone)
-          batches.template operator()<f64x4>(i, k);
-      }
-      for (; i <= D; i += 2) {
-        const idx ic = D + 2 - i;
-        double c[p], sn[p];
-        for (int q = 1; q < p; ++q) {
-          c[q] = tw.w[q - 1][i - 3];
-          sn[q] = tw.w[q - 1][i - 2];
-        }
-        const double *xr[p], *xi[p];
-        double *yr[p], *yi[p];
-        for (int j = 0; j < p; ++j) {
-          const idx at = j % 2 == 0 ? i : ic;
-          if constexpr (fwd) {
-            xr[j] = in(i - 1, k, j + 1);
-            xi[j] = in(i, k, j + 1);
-            yr[j] = out(at - 1, j + 1, k);
-            yi[j] = out(at, j + 1, k);
-          } else {
-            xr[j] = in(at - 1, j + 1, k);
-            xi[j] = in(at, j + 1, k);
-            yr[j] = out(i - 1, k, j + 1);
-            yi[j] = out(i, k, j + 1);
-          }
-        }
-        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-          cpx<U> x[p], y[p];
-          if constexpr (fwd) {
-            get(x[0].re, xr[0] + s);
-            get(x[0].im, xi[0] + s);
-            for (int j = 1; j < p; ++j) {
-              U ar, ai;
-              get(ar, xr[j] + s);
-              get(ai, xi[j] + s);
-              fft_radix::twiddle_conjugate(x[j], c[j], sn[j], ar, ai);
-            }
-            r.forward(x, y);
-            for (int j = 0; j < p; ++j) {
-              put(yr[j] + s, y[j].re);
-              put(yi[j] + s, y[j].im);
-            }
-          } else {
-            for (int j = 0; j < p; ++j) {
-              get(x[j].re, xr[j] + s);
-              get(x[j].im, xi[j] + s);
-            }
-            r.backward(x, y);
-            put(yr[0] + s, y[0].re);
-            put(yi[0] + s, y[0].im);
-            for (int j = 1; j < p; ++j) {
-              U br, bi;
-              fft_radix::twiddle(br, bi, c[j], sn[j], y[j]);
-              put(yr[j] + s, br);
-              put(yi[j] + s, bi);
-            }
-          }
-        });
-      }
-    }
   }
+};
 
-  if constexpr (R::even_d) {
-    if (D % 2 == 0) {
-      edge(D, 1, [&]<class U>(const U(&u)[p], U(&v)[p]) FFT_INLINE {
-        if constexpr (fwd)
-          r.forward_last(u, v);
-        else
-          r.backward_last(u, v);
-      });
+// The first element of every group (first) or, for even D, the last: p
+// reals in, p reals out, across the sequences. Slice j (from 0 here) of the
+// packed side sits at i for even j and at the mirror for odd j
+// (radix_butterflies.h).
+template <direction dir, class T, bool first, class R, class S>
+FFT_INLINE inline void edge_butterflies(const R& r, const S& sd, idx m, idx D, idx L) {
+  constexpr int p = R::p;
+  constexpr bool fwd = dir == direction::forward;
+  const idx at_even = first ? 1 : D, at_odd = first ? D : 1;
+  for (idx k = 1; k <= L; ++k) {
+    const double* x[p];
+    double* y[p];
+    for (int j = 0; j < p; ++j) {
+      const idx at = j % 2 == 0 ? at_even : at_odd;
+      x[j] = fwd ? sd.in(at_even, k, j + 1) : sd.in(at, j + 1, k);
+      y[j] = fwd ? sd.out(at, j + 1, k) : sd.out(at_even, k, j + 1);
     }
+    each_sequence<T, S::kind.count>(m, [&]<class U>(idx s) FFT_INLINE {
+      U u[p], v[p];
+      for (int j = 0; j < p; ++j)
+        sd.get(u[j], x[j] + s);
+      if constexpr (fwd && first)
+        r.forward_first(u, v);
+      else if constexpr (fwd)
+        r.forward_last(u, v);
+      else if constexpr (first)
+        r.backward_first(u, v);
+      else
+        r.backward_last(u, v);
+      for (int j = 0; j < p; ++j)
+        sd.put(y[j] + s, v[j]);
+    });
   }
 }
 
-// Copies of whole rows, for every sequence.
-template <class T>
-FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-    U v;
-    load(v, from + s);
-    store(to + s, v);
+// The butterfly of odd i in group k, with its mirror ic = D + 2 - i, for
+// the sequences of a row: p pairs (re, im) in and out, twiddled on the
+// straight side.
+template <direction dir, class T, class R, class S>
+FFT_INLINE inline void across_sequences(const R& r, const S& sd, idx m, idx D, idx i, idx k,
+                                        const twiddles& tw) {
+  constexpr int p = R::p;
+  constexpr bool fwd = dir == direction::forward;
+  const idx ic = D + 2 - i;
+  double c[p], sn[p];
+  for (int q = 1; q < p; ++q) {
+    c[q] = tw.w[q - 1][i - 3];
+    sn[q] = tw.w[q - 1][i - 2];
+  }
+  // Slice j's pair: straight at i, packed at i or the mirror.
+  const double *xr[p], *xi[p];
+  double *yr[p], *yi[p];
+  for (int j = 0; j < p; ++j) {
+    const idx at = j % 2 == 0 ? i : ic;
+    xr[j] = fwd ? sd.in(i - 1, k, j + 1) : sd.in(at - 1, j + 1, k);
+    xi[j] = fwd ? sd.in(i, k, j + 1) : sd.in(at, j + 1, k);
+    yr[j] = fwd ? sd.out(at - 1, j + 1, k) : sd.out(i - 1, k, j + 1);
+    yi[j] = fwd ? sd.out(at, j + 1, k) : sd.out(i, k, j + 1);
+  }
+  each_sequence<T, S::kind.count>(m, [&]<class U>(idx s) FFT_INLINE {
+    cpx<U> x[p], y[p];
+    for (int j = 0; j < p; ++j) {
+      sd.get(x[j].re, xr[j] + s);
+      sd.get(x[j].im, xi[j] + s);
+    }
+    if constexpr (fwd) {
+      for (int j = 1; j < p; ++j) {
+        const cpx<U> a = x[j];
+        fft_radix::twiddle_conjugate(x[j], c[j], sn[j], a.re, a.im);
+      }
+      r.forward(x, y);
+    } else {
+      r.backward(x, y);
+      for (int j = 1; j < p; ++j) {
+        const cpx<U> d = y[j];
+        fft_radix::twiddle(y[j].re, y[j].im, c[j], sn[j], d);
+      }
+    }
+    for (int j = 0; j < p; ++j) {
+      sd.put(yr[j] + s, y[j].re);
+      sd.put(yi[j] + s, y[j].im);
+    }
   });
+}
+
+// W = lanes(V) butterflies i, i + 2, .., i + 2W - 2 of group k of a
+// sequence held alone, side by side: their pairs gathered from along the
+// sequence (or from its four lanes), their mirrors from the other way.
+template <direction dir, class V, class R, class S>
+FFT_INLINE inline void along_sequence(const R& r, const S& sd, idx D, idx i, idx k,
+                                      const twiddles& tw) {
+  constexpr int p = R::p;
+  constexpr bool fwd = dir == direction::forward;
+  constexpr bool four_lanes = S::kind.four_lanes;
+  constexpr idx W = lanes<V>;
+  const idx ic = D + 2 - i;          // the mirrors run down from ic to ic - 2W + 2
+  const idx low = ic - (2 * W - 1);  // where the lowest mirror pair starts
+  V c[p], sn[p];
+  for (int q = 1; q < p; ++q)
+    fft_simd::load_pairs(c[q], sn[q], tw.w[q - 1] + (i - 3));
+  cpx<V> x[p], y[p];
+  V re[p], im[p];
+  if constexpr (fwd) {
+    if constexpr (four_lanes)
+      fft_simd::load_slices4(re, im, sd.in(i - 1, k, 1));
+    else
+      for (int j = 0; j < p; ++j)
+        fft_simd::load_pairs(re[j], im[j], sd.in(i - 1, k, j + 1));
+    x[0] = {re[0], im[0]};
+    for (int j = 1; j < p; ++j)
+      fft_radix::twiddle_conjugate(x[j], c[j], sn[j], re[j], im[j]);
+    r.forward(x, y);
+    for (int j = 0; j < p; ++j) {
+      sd.finish(y[j].re);
+      sd.finish(y[j].im);
+      if (j % 2 == 0)
+        fft_simd::store_pairs(sd.out(i - 1, j + 1, k), y[j].re, y[j].im);
+      else
+        fft_simd::store_pairs_reversed(sd.out(low, j + 1, k), y[j].re, y[j].im);
+    }
+  } else {
+    for (int j = 0; j < p; ++j) {
+      if (j % 2 == 0)
+        fft_simd::load_pairs(x[j].re, x[j].im, sd.in(i - 1, j + 1, k));
+      else
+        fft_simd::load_pairs_reversed(x[j].re, x[j].im, sd.in(low, j + 1, k));
+    }
+    r.backward(x, y);
+    re[0] = y[0].re;
+    im[0] = y[0].im;
+    for (int j = 1; j < p; ++j)
+      fft_radix::twiddle(re[j], im[j], c[j], sn[j], y[j]);
+    for (int j = 0; j < p; ++j) {
+      sd.finish(re[j]);
+      sd.finish(im[j]);
+    }
+    if constexpr (four_lanes)
+      fft_simd::store_slices4(sd.out(i - 1, k, 1), re, im);
+    else
+      for (int j = 0; j < p; ++j)
+        fft_simd::store_pairs(sd.out(i - 1, k, j + 1), re[j], im[j]);
+  }
+}
+
+// Batches of W butterflies along a sequence held alone, from i on, while
+// one fits; those left after whole batches run as one more batch that ends
+// at the last butterfly. The butterflies it shares with the batch before
+// are formed again from the same inputs, in another array than theirs, and
+// store the same values. Leaves i at the first butterfly not yet formed.
+template <direction dir, class V, class R, class S>
+FFT_INLINE inline void batches_along(const R& r, const S& sd, idx D, idx& i, idx k,
+                                     const twiddles& tw) {
+  constexpr idx W = lanes<V>;
+  const idx last = D % 2 == 0 ? D - 1 : D;
+  if (i + 2 * W - 2 > D)
+    return;
+  while (i <= last) {
+    const idx at = i + 2 * W - 2 <= D ? i : last - (2 * W - 2);
+    along_sequence<dir, V>(r, sd, D, at, k, tw);
+    i = at + 2 * W;
+  }
+}
+
+// One pass of radix p = R::p in direction dir, in the given form: the first
+// element of each group, the butterflies of odd i = 3 .. D with their
+// mirrors (along a sequence held alone, in vectors, as far as they fill
+// them; then across the sequences), and for even D the last element.
+template <direction dir, class T, pass_form form, class R>
+FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
+                                  double* b, idx mdim_b, const twiddles& tw, double scale) {
+  static_assert(!form.four_lanes || R::p == 4,
+                "only the radix-4 pass takes a sequence in four lanes");
+  const pass_sides<dir, form, R::p> sd(D, L, a, mdim_a, b, mdim_b, scale);
+  edge_butterflies<dir, T, true>(r, sd, m, D, L);
+  if (D >= 3) {
+    for (idx k = 1; k <= L; ++k) {
+      idx i = 3;
+      if constexpr (form.alone || form.four_lanes) {
+        if constexpr (lanes<T> >= 8)
+          batches_along<dir, f64x8>(r, sd, D, i, k, tw);
+        if constexpr (lanes<T> >= 4)
+          batches_along<dir, f64x4>(r, sd, D, i, k, tw);
+      }
+      for (; i <= D; i += 2)
+        across_sequences<dir, T>(r, sd, m, D, i, k, tw);
+    }
+  }
+  if constexpr (R::even_d) {
+    if (D % 2 == 0)
+      edge_butterflies<dir, T, false>(r, sd, m, D, L);
+  }
 }
 
 // The general pass of odd radix p >= 7 (D odd), from a into b, with a as
@@ -325,261 +327,287 @@ FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
 // slices, each rotated by its twiddle (a into b). The first slice of the
 // forward input stays in a and collects the zero-frequency term there; the
 // backward one collects it in b.
-template <direction dir, class T>
-FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx mdim_a, double* b,
-                                    idx mdim_b, const double* w) {
-  constexpr bool fwd = dir == direction::forward;
-  const double arg = (2.0 * transform_pi()) / static_cast<double>(p);
-  const double dcp = rounded_cos(arg), dsp = rounded_sin(arg);
+//
+// The shapes of its two arrays: slices of the straight shape (i, k, j) (S)
+// and, merged, (t, j) with t = i + D(k-1) (T); the packed shape (i, j, k)
+// (P); in a (A) and b (B).
+struct general_shapes {
+  idx m, D, p, L, I, ipph;
+  view<double*> SA, SB, TA, TB, PA, PB;
+};
+inline general_shapes shapes_of(idx m, idx D, idx p, idx L, double* a, idx mdim_a, double* b,
+                                idx mdim_b) {
   const idx I = D * L;
-  const idx ipph = (p + 1) / 2;
-  // Slices of the straight shape (i, k, j) and, merged, (t, j) with
-  // t = i + D(k-1); the packed shape (i, j, k).
-  const view<double*> SA = rows_view(a, mdim_a, D, D * L), SB = rows_view(b, mdim_b, D, D * L);
-  const view<double*> TA = rows_view(a, mdim_a, I, 0), TB = rows_view(b, mdim_b, I, 0);
-  const view<double*> PA = rows_view(a, mdim_a, D, D * p), PB = rows_view(b, mdim_b, D, D * p);
-  const auto two = [&](double* r1, double* r2, const double* x1, const double* x2, const auto& f)
-                       FFT_INLINE {
-                         each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-                           U u1, u2, v1, v2;
-                           load(u1, x1 + s);
-                           load(u2, x2 + s);
-                           f(u1, u2, v1, v2);
-                           store(r1 + s, v1);
-                           store(r2 + s, v2);
-                         });
-                       };
+  return {m,
+          D,
+          p,
+          L,
+          I,
+          (p + 1) / 2,
+          rows_view(a, mdim_a, D, D * L),
+          rows_view(b, mdim_b, D, D * L),
+          rows_view(a, mdim_a, I, 0),
+          rows_view(b, mdim_b, I, 0),
+          rows_view(a, mdim_a, D, D * p),
+          rows_view(b, mdim_b, D, D * p)};
+}
 
-  // For slice j, its partner jc, every k and odd i = 3 .. D: body(x, y,
-  // cj, sj, cc, sc) with x the pairs (re, im) of slices j and jc at i-1, i
-  // in the straight shape of a, y the pairs it leaves there in b, and the
-  // twiddles of the two slices at i.
-  const auto pair_slices = [=](idx j, const auto& body) FFT_INLINE {
-    const idx jc = p + 2 - j;
-    const double *wj = w + (j - 2) * D, *wc = w + (jc - 2) * D;
-    for (idx k = 1; k <= L; ++k) {
-      for (idx i = 3; i <= D; i += 2) {
-        const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
-        const double *arj = SA(i - 1, k, j), *aij = SA(i, k, j);
-        const double *arc = SA(i - 1, k, jc), *aic = SA(i, k, jc);
-        double *brj = SB(i - 1, k, j), *bij = SB(i, k, j);
-        double *brc = SB(i - 1, k, jc), *bic = SB(i, k, jc);
-        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-          cpx<U> x[2], y[2];
-          load(x[0].re, arj + s);
-          load(x[0].im, aij + s);
-          load(x[1].re, arc + s);
-          load(x[1].im, aic + s);
-          body(x, y, cj, sj, cc, sc);
-          store(brj + s, y[0].re);
-          store(bij + s, y[0].im);
-          store(brc + s, y[1].re);
-          store(bic + s, y[1].im);
-        });
-      }
-    }
-  };
+// f(x1, x2, y1, y2) for the sequences of two rows in and two rows out.
+template <class T, idx N, class F>
+FFT_INLINE inline void two_rows(idx m, double* r1, double* r2, const double* x1, const double* x2,
+                                const F& f) {
+  each_sequence<T, N>(m, [&]<class U>(idx s) FFT_INLINE {
+    U u1, u2, v1, v2;
+    load(u1, x1 + s);
+    load(u2, x2 + s);
+    f(u1, u2, v1, v2);
+    store(r1 + s, v1);
+    store(r2 + s, v2);
+  });
+}
 
-  // The p-point DFT, from the pairs in (from) into the pairs in (to), and
-  // the zero-frequency term into slice 1 of acc (which holds slice 1 of the
-  // input). (ar1, ai1) is the rotation by l - 1 steps of 2pi/p, (ar2, ai2)
-  // its powers.
-  const auto dft = [&](const view<double*>& from, const view<double*>& to, double* acc,
-                       idx mdim_acc) FFT_INLINE {
-    double ar1 = 1.0, ai1 = 0.0;
-    for (idx l = 2; l <= ipph; ++l) {
-      const idx lc = p + 2 - l;
-      const double ar1h = dcp * ar1 - dsp * ai1;
-      ai1 = dcp * ai1 + dsp * ar1;
-      ar1 = ar1h;
-      for (idx t = 1; t <= I; ++t) {
-        double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
-        const double *c1 = from(t, 1, 1), *c2 = from(t, 2, 1), *cp = from(t, p, 1);
-        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-          U x1, x2, xp;
-          load(x1, c1 + s);
-          load(x2, c2 + s);
-          load(xp, cp + s);
-          const U vl = x1 + ar1 * x2;
-          const U vlc = ai1 * xp;
-          store(hl + s, vl);
-          store(hlc + s, vlc);
-        });
-      }
-      const double dc2 = ar1, ds2 = ai1;
-      double ar2 = ar1, ai2 = ai1;
-      for (idx j = 3; j <= ipph; ++j) {
-        const idx jc = p + 2 - j;
-        const double ar2h = dc2 * ar2 - ds2 * ai2;
-        ai2 = dc2 * ai2 + ds2 * ar2;
-        ar2 = ar2h;
-        for (idx t = 1; t <= I; ++t) {
-          double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
-          const double *cj = from(t, j, 1), *cjc = from(t, jc, 1);
-          each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-            U vl, vlc, xj, xjc;
-            load(vl, hl + s);
-            load(vlc, hlc + s);
-            load(xj, cj + s);
-            load(xjc, cjc + s);
-            vl = vl + ar2 * xj;
-            vlc = vlc + ai2 * xjc;
-            store(hl + s, vl);
-            store(hlc + s, vlc);
-          });
-        }
-      }
-    }
-    const view<double*> ACC = rows_view(acc, mdim_acc, I, 0);
-    for (idx j = 2; j <= ipph; ++j) {
-      for (idx t = 1; t <= I; ++t) {
-        double* h1 = ACC(t, 1, 1);
-        const double* cj = from(t, j, 1);
-        each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
-          U v, x;
-          load(v, h1 + s);
-          load(x, cj + s);
-          v = v + x;
-          store(h1 + s, v);
-        });
-      }
-    }
-  };
-
-  if constexpr (fwd) {
-    // Fold, a into b: slice 1 copied, the first element of each pair as
-    // sum and difference, the others twiddled first.
-    for (idx t = 1; t <= I; ++t)
-      copy_row<T>(m, TA(t, 1, 1), TB(t, 1, 1));
-    for (idx j = 2; j <= ipph; ++j) {
-      const idx jc = p + 2 - j;
-      for (idx k = 1; k <= L; ++k)
-        two(SB(1, k, j), SB(1, k, jc), SA(1, k, j), SA(1, k, jc),
-            [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
-              yj = xj + xc;
-              yc = xc - xj;
-            });
-      pair_slices(j, [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
-                         FFT_INLINE {
-                           using U = decltype(x[0].re);
-                           cpx<U> dj, dc;
-                           fft_radix::twiddle_conjugate(dj, cj, sj, x[0].re, x[0].im);
-                           fft_radix::twiddle_conjugate(dc, cc, sc, x[1].re, x[1].im);
-                           y[0].re = dj.re + dc.re;
-                           y[1].re = dj.im - dc.im;
-                           y[0].im = dj.im + dc.im;
-                           y[1].im = dc.re - dj.re;
-                         });
-    }
-    // The DFT, b into a; slice 1 of a still holds slice 1 of the input.
-    dft(TB, TA, a, mdim_a);
-    // Unfold, a into b, into the packed shape.
-    for (idx k = 1; k <= L; ++k)
-      for (idx i = 1; i <= D; ++i)
-        copy_row<T>(m, SA(i, k, 1), PB(i, 1, k));
-    for (idx j = 2; j <= ipph; ++j) {
-      const idx jc = p + 2 - j;
-      for (idx k = 1; k <= L; ++k) {
-        copy_row<T>(m, SA(1, k, j), PB(D, 2 * j - 2, k));
-        copy_row<T>(m, SA(1, k, jc), PB(1, 2 * j - 1, k));
-      }
-      for (idx k = 1; k <= L; ++k) {
-        for (idx i = 3; i <= D; i += 2) {
-          const idx ic = D + 2 - i;
-          two(PB(i - 1, 2 * j - 1, k), PB(ic - 1, 2 * j - 2, k), SA(i - 1, k, j), SA(i - 1, k, jc),
-              [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
-                y = x + xc;
-                yc = x - xc;
-              });
-          two(PB(i, 2 * j - 1, k), PB(ic, 2 * j - 2, k), SA(i, k, j), SA(i, k, jc),
-              [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
-                y = x + xc;
-                yc = xc - x;
-              });
-        }
-      }
-    }
-  } else {
-    // Unfold, a into b: slice 1 copied, the packed pairs into sums and
-    // differences, the first elements doubled.
-    for (idx k = 1; k <= L; ++k)
-      for (idx i = 1; i <= D; ++i)
-        copy_row<T>(m, PA(i, 1, k), SB(i, k, 1));
-    for (idx j = 2; j <= ipph; ++j) {
-      const idx jc = p + 2 - j;
-      for (idx k = 1; k <= L; ++k)
-        two(SB(1, k, j), SB(1, k, jc), PA(D, 2 * j - 2, k), PA(1, 2 * j - 1, k),
-            [](const auto& xd, const auto& x1, auto& yj, auto& yc) FFT_INLINE {
-              yj = xd + xd;
-              yc = x1 + x1;
-            });
-      for (idx k = 1; k <= L; ++k) {
-        for (idx i = 3; i <= D; i += 2) {
-          const idx ic = D + 2 - i;
-          two(SB(i - 1, k, j), SB(i - 1, k, jc), PA(i - 1, 2 * j - 1, k), PA(ic - 1, 2 * j - 2, k),
-              [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
-                y = x + xc;
-                yc = x - xc;
-              });
-          two(SB(i, k, j), SB(i, k, jc), PA(i, 2 * j - 1, k), PA(ic, 2 * j - 2, k),
-              [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
-                y = x - xc;
-                yc = x + xc;
-              });
-        }
-      }
-    }
-    // The inverse DFT, b into a; slice 1 of b collects the zero frequency.
-    dft(TB, TA, b, mdim_b);
-    // Fold back, a into b, each slice of i >= 3 rotated by its twiddle.
-    for (idx j = 2; j <= ipph; ++j) {
-      const idx jc = p + 2 - j;
-      for (idx k = 1; k <= L; ++k)
-        two(SB(1, k, j), SB(1, k, jc), SA(1, k, j), SA(1, k, jc),
-            [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
-              yj = xj - xc;
-              yc = xj + xc;
-            });
-      pair_slices(j, [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
-                         FFT_INLINE {
-                           using U = decltype(x[0].re);
-                           const cpx<U> dj{x[0].re - x[1].im, x[0].im + x[1].re};
-                           const cpx<U> dc{x[0].re + x[1].im, x[0].im - x[1].re};
-                           fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
-                           fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
-                         });
+// For slice j, its partner jc, every k and odd i = 3 .. D: body(x, y,
+// cj, sj, cc, sc) with x the pairs (re, im) of slices j and jc at i-1, i
+// in the straight shape of a, y the pairs it leaves there in b, and the
+// twiddles of the two slices at i.
+template <class T, idx N, class F>
+FFT_INLINE inline void pair_slices(const general_shapes& g, idx j, const double* w, const F& body) {
+  const idx jc = g.p + 2 - j;
+  const double *wj = w + (j - 2) * g.D, *wc = w + (jc - 2) * g.D;
+  for (idx k = 1; k <= g.L; ++k) {
+    for (idx i = 3; i <= g.D; i += 2) {
+      const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
+      const double *arj = g.SA(i - 1, k, j), *aij = g.SA(i, k, j);
+      const double *arc = g.SA(i - 1, k, jc), *aic = g.SA(i, k, jc);
+      double *brj = g.SB(i - 1, k, j), *bij = g.SB(i, k, j);
+      double *brc = g.SB(i - 1, k, jc), *bic = g.SB(i, k, jc);
+      each_sequence<T, N>(g.m, [&]<class U>(idx s) FFT_INLINE {
+        cpx<U> x[2], y[2];
+        load(x[0].re, arj + s);
+        load(x[0].im, aij + s);
+        load(x[1].re, arc + s);
+        load(x[1].im, aic + s);
+        body(x, y, cj, sj, cc, sc);
+        store(brj + s, y[0].re);
+        store(bij + s, y[0].im);
+        store(brc + s, y[1].re);
+        store(bic + s, y[1].im);
+      });
     }
   }
 }
 
-// One pass of radix p (2, 3, 4, 5 or odd p >= 7) in direction dir, from a
-// into b, in the given form (radix_pass; four_lanes for radix 4 only, and
-// the general pass only plain).
-template <direction dir, class T, pass_form form = pass_form{}>
-FFT_INLINE inline void pass(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
-                            idx mdim_b, const twiddles& tw, double scale = 1.0) {
-  const auto run = [&](const auto& r) FFT_INLINE {
-    radix_pass<dir, T, form>(r, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-  };
-  if constexpr (form.four_lanes) {
-    return run(fft_radix::radix<4>{});
-  } else {
-    switch (p) {
-      case 2:
-        return run(fft_radix::radix<2>{});
-      case 3:
-        return run(fft_radix::radix<3>{});
-      case 4:
-        return run(fft_radix::radix<4>{});
-      case 5:
-        return run(fft_radix::radix<5>{});
-      default:
-        // The driver gives the forms to the radix passes only.
-        if constexpr (form.halves || form.scaled)
-          __builtin_trap();
-        else
-          general_pass<dir, T>(m, D, p, L, a, mdim_a, b, mdim_b, tw.w[0]);
+// Forward, a into b: slice 1 copied, the first element of each pair as
+// sum and difference, the others twiddled first.
+template <class T, idx N>
+FFT_INLINE inline void general_fold(const general_shapes& g, const double* w) {
+  for (idx t = 1; t <= g.I; ++t)
+    copy_row<T, N>(g.m, g.TA(t, 1, 1), g.TB(t, 1, 1));
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    for (idx k = 1; k <= g.L; ++k)
+      two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc),
+                     [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
+                       yj = xj + xc;
+                       yc = xc - xj;
+                     });
+    pair_slices<T, N>(g, j, w,
+                      [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
+                          FFT_INLINE {
+                            using U = decltype(x[0].re);
+                            cpx<U> dj, dc;
+                            fft_radix::twiddle_conjugate(dj, cj, sj, x[0].re, x[0].im);
+                            fft_radix::twiddle_conjugate(dc, cc, sc, x[1].re, x[1].im);
+                            y[0].re = dj.re + dc.re;
+                            y[1].re = dj.im - dc.im;
+                            y[0].im = dj.im + dc.im;
+                            y[1].im = dc.re - dj.re;
+                          });
+  }
+}
+
+// The terms of output pair (l, lc) of the p-point DFT, from the pairs in
+// (from) into (to): (ar1, ai1) is the rotation by l - 1 steps of 2pi/p,
+// and the rotations of the later pairs j its powers.
+template <class T, idx N>
+FFT_INLINE inline void dft_terms(const general_shapes& g, idx l, double ar1, double ai1,
+                                 const view<double*>& from, const view<double*>& to) {
+  const idx lc = g.p + 2 - l;
+  for (idx t = 1; t <= g.I; ++t) {
+    double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
+    const double *c1 = from(t, 1, 1), *c2 = from(t, 2, 1), *cp = from(t, g.p, 1);
+    each_sequence<T, N>(g.m, [&]<class U>(idx s) FFT_INLINE {
+      U x1, x2, xp;
+      load(x1, c1 + s);
+      load(x2, c2 + s);
+      load(xp, cp + s);
+      const U vl = x1 + ar1 * x2;
+      const U vlc = ai1 * xp;
+      store(hl + s, vl);
+      store(hlc + s, vlc);
+    });
+  }
+  const double dc2 = ar1, ds2 = ai1;
+  double ar2 = ar1, ai2 = ai1;
+  for (idx j = 3; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    const double ar2h = dc2 * ar2 - ds2 * ai2;
+    ai2 = dc2 * ai2 + ds2 * ar2;
+    ar2 = ar2h;
+    for (idx t = 1; t <= g.I; ++t) {
+      double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
+      const double *cj = from(t, j, 1), *cjc = from(t, jc, 1);
+      each_sequence<T, N>(g.m, [&]<class U>(idx s) FFT_INLINE {
+        U vl, vlc, xj, xjc;
+        load(vl, hl + s);
+        load(vlc, hlc + s);
+        load(xj, cj + s);
+        load(xjc, cjc + s);
+        vl = vl + ar2 * xj;
+        vlc = vlc + ai2 * xjc;
+        store(hl + s, vl);
+        store(hlc + s, vlc);
+      });
     }
+  }
+}
+
+// The p-point DFT, from the pairs in (from) into the pairs in (to), and
+// the zero-frequency term into slice 1 of acc (which holds slice 1 of the
+// input).
+template <class T, idx N>
+FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
+                                   const view<double*>& to, const view<double*>& acc) {
+  const double arg = (2.0 * transform_pi()) / static_cast<double>(g.p);
+  const double dcp = rounded_cos(arg), dsp = rounded_sin(arg);
+  double ar1 = 1.0, ai1 = 0.0;
+  for (idx l = 2; l <= g.ipph; ++l) {
+    const double ar1h = dcp * ar1 - dsp * ai1;
+    ai1 = dcp * ai1 + dsp * ar1;
+    ar1 = ar1h;
+    dft_terms<T, N>(g, l, ar1, ai1, from, to);
+  }
+  for (idx j = 2; j <= g.ipph; ++j) {
+    for (idx t = 1; t <= g.I; ++t) {
+      double* h1 = acc(t, 1, 1);
+      const double* cj = from(t, j, 1);
+      each_sequence<T, N>(g.m, [&]<class U>(idx s) FFT_INLINE {
+        U v, x;
+        load(v, h1 + s);
+        load(x, cj + s);
+        v = v + x;
+        store(h1 + s, v);
+      });
+    }
+  }
+}
+
+// Forward, a into b, into the packed shape.
+template <class T, idx N>
+FFT_INLINE inline void general_unfold(const general_shapes& g) {
+  const idx D = g.D;
+  for (idx k = 1; k <= g.L; ++k)
+    for (idx i = 1; i <= D; ++i)
+      copy_row<T, N>(g.m, g.SA(i, k, 1), g.PB(i, 1, k));
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    for (idx k = 1; k <= g.L; ++k) {
+      copy_row<T, N>(g.m, g.SA(1, k, j), g.PB(D, 2 * j - 2, k));
+      copy_row<T, N>(g.m, g.SA(1, k, jc), g.PB(1, 2 * j - 1, k));
+    }
+    for (idx k = 1; k <= g.L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        two_rows<T, N>(g.m, g.PB(i - 1, 2 * j - 1, k), g.PB(ic - 1, 2 * j - 2, k),
+                       g.SA(i - 1, k, j), g.SA(i - 1, k, jc),
+                       [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                         y = x + xc;
+                         yc = x - xc;
+                       });
+        two_rows<T, N>(g.m, g.PB(i, 2 * j - 1, k), g.PB(ic, 2 * j - 2, k), g.SA(i, k, j),
+                       g.SA(i, k, jc),
+                       [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                         y = x + xc;
+                         yc = xc - x;
+                       });
+      }
+    }
+  }
+}
+
+// Backward, a into b: slice 1 copied, the packed pairs into sums and
+// differences, the first elements doubled.
+template <class T, idx N>
+FFT_INLINE inline void general_unfold_back(const general_shapes& g) {
+  const idx D = g.D;
+  for (idx k = 1; k <= g.L; ++k)
+    for (idx i = 1; i <= D; ++i)
+      copy_row<T, N>(g.m, g.PA(i, 1, k), g.SB(i, k, 1));
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    for (idx k = 1; k <= g.L; ++k)
+      two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.PA(D, 2 * j - 2, k),
+                     g.PA(1, 2 * j - 1, k),
+                     [](const auto& xd, const auto& x1, auto& yj, auto& yc) FFT_INLINE {
+                       yj = xd + xd;
+                       yc = x1 + x1;
+                     });
+    for (idx k = 1; k <= g.L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        two_rows<T, N>(g.m, g.SB(i - 1, k, j), g.SB(i - 1, k, jc), g.PA(i - 1, 2 * j - 1, k),
+                       g.PA(ic - 1, 2 * j - 2, k),
+                       [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                         y = x + xc;
+                         yc = x - xc;
+                       });
+        two_rows<T, N>(g.m, g.SB(i, k, j), g.SB(i, k, jc), g.PA(i, 2 * j - 1, k),
+                       g.PA(ic, 2 * j - 2, k),
+                       [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                         y = x - xc;
+                         yc = x + xc;
+                       });
+      }
+    }
+  }
+}
+
+// Backward, a into b: the pairs folded back into slices, each slice of
+// i >= 3 rotated by its twiddle.
+template <class T, idx N>
+FFT_INLINE inline void general_fold_back(const general_shapes& g, const double* w) {
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    for (idx k = 1; k <= g.L; ++k)
+      two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc),
+                     [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
+                       yj = xj - xc;
+                       yc = xj + xc;
+                     });
+    pair_slices<T, N>(g, j, w,
+                      [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
+                          FFT_INLINE {
+                            using U = decltype(x[0].re);
+                            const cpx<U> dj{x[0].re - x[1].im, x[0].im + x[1].re};
+                            const cpx<U> dc{x[0].re + x[1].im, x[0].im - x[1].re};
+                            fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
+                            fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
+                          });
+  }
+}
+
+template <direction dir, class T, idx N = 0>
+FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx mdim_a, double* b,
+                                    idx mdim_b, const double* w) {
+  const general_shapes g = shapes_of(m, D, p, L, a, mdim_a, b, mdim_b);
+  if constexpr (dir == direction::forward) {
+    general_fold<T, N>(g, w);
+    general_dft<T, N>(g, g.TB, g.TA, g.TA);  // slice 1 of a still holds slice 1 of the input
+    general_unfold<T, N>(g);
+  } else {
+    general_unfold_back<T, N>(g);
+    general_dft<T, N>(g, g.TB, g.TA, g.TB);  // slice 1 of b collects the zero frequency
+    general_fold_back<T, N>(g, w);
   }
 }
 

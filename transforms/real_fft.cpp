@@ -1,38 +1,46 @@
 // The real FFT's entry points (real_fft.h) and the passes' test interface
-// (real_fft_passes.h): each runs the driver built for the code path chosen
-// (code_path.h), which this file also keeps.
+// (real_fft_passes.h): each runs the driver built for the current code path
+// (code_path.h).
 #include "transforms/real_fft.h"
 
 #include <cstdint>
 #include <initializer_list>
 
 #include "transforms/code_path.h"
-#include "transforms/real_fft_driver.h"
 #include "transforms/real_fft_passes.h"
+#include "transforms/real_fft_plan.h"
+#include "transforms/vector_types.h"
 
 namespace {
 
-using fft_passes::direction;
-using fft_passes::twiddles;
 using fft_simd::idx;
+
+enum class direction { forward, backward };
+
+// The part of the current path's driver for the direction and layout: a
+// sequence held alone (m = mdim = 1) on a path with vectors, or many.
+template <direction dir>
+const fft_path::driver_part& part_for(idx m, idx mdim) {
+  const fft_path::path_driver& d = fft_path::current_driver();
+  const bool alone = fft_plan::layout_of(m, 0, mdim, d.lanes) == fft_plan::layout::alone;
+  if constexpr (dir == direction::forward)
+    return alone ? *d.forward_alone : *d.forward;
+  else
+    return alone ? *d.backward_alone : *d.backward;
+}
 
 template <direction dir>
 void dispatch(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
               const double* tw, const double* record) {
   if (m <= 0 || n <= 1)
     return;
-#if defined(FFT_TARGETS)
-  switch (fft_path::current()) {
-    case fft_path::code_path::avx512:
-      return fft_driver::transform_avx512(dir, m, n, data, scratch, mdim, tw, record);
-    case fft_path::code_path::avx2:
-      return fft_driver::transform_avx2(dir, m, n, data, scratch, mdim, tw, record);
-    case fft_path::code_path::plain:
-      break;
-  }
-#endif
-  fft_driver::transform_plain(dir, m, n, data, scratch, mdim, tw, record);
+  part_for<dir>(m, mdim).transform(m, n, data, scratch, mdim, tw, record);
 }
+
+// The twiddle vectors of a pass: w[q - 1] is w_q.
+struct twiddles {
+  const double* w[16];
+};
 
 template <direction dir>
 void dispatch_pass(idx p, idx m, idx D, idx L, const double* a, double* b, idx mdim,
@@ -42,17 +50,7 @@ void dispatch_pass(idx p, idx m, idx D, idx L, const double* a, double* b, idx m
   // Only the general pass works in its input, and the test interface
   // hands it writable arrays; the radix passes only read theirs.
   double* const in = const_cast<double*>(a);
-#if defined(FFT_TARGETS)
-  switch (fft_path::current()) {
-    case fft_path::code_path::avx512:
-      return fft_driver::one_pass_avx512(dir, p, m, D, L, in, b, mdim, tw);
-    case fft_path::code_path::avx2:
-      return fft_driver::one_pass_avx2(dir, p, m, D, L, in, b, mdim, tw);
-    case fft_path::code_path::plain:
-      break;
-  }
-#endif
-  fft_driver::one_pass_plain(dir, p, m, D, L, in, b, mdim, tw);
+  part_for<dir>(m, mdim).one_pass(p, m, D, L, in, b, mdim, tw.w);
 }
 
 twiddles vectors(std::initializer_list<const double*> w) {
@@ -146,57 +144,4 @@ void backward_pass_general(std::int32_t m, std::int32_t D, std::int32_t p, std::
   dispatch_pass<direction::backward>(p, m, D, L, first, second, mdim, vectors({w}));
   if (D > 1)
     copy_sequences(m, static_cast<idx>(D) * L * p, second, first, mdim);
-}
-
-// The code paths (code_path.h).
-namespace {
-fft_path::code_path widest_available() {
-  if (fft_path::available(fft_path::code_path::avx512))
-    return fft_path::code_path::avx512;
-  if (fft_path::available(fft_path::code_path::avx2))
-    return fft_path::code_path::avx2;
-  return fft_path::code_path::plain;
-}
-fft_path::code_path& chosen_path() {
-  static fft_path::code_path p = widest_available();
-  return p;
-}
-}  // namespace
-
-bool fft_path::available(code_path p) {
-  switch (p) {
-    case code_path::plain:
-      return true;
-#if defined(FFT_TARGETS)
-    case code_path::avx2:
-      return fft_simd::processor_has_avx2();
-    case code_path::avx512:
-      return fft_simd::processor_has_avx512();
-#else
-    case code_path::avx2:
-    case code_path::avx512:
-      return false;
-#endif
-  }
-  return false;
-}
-
-fft_path::code_path fft_path::current() {
-  return chosen_path();
-}
-
-void fft_path::set(code_path p) {
-  chosen_path() = p;
-}
-
-const char* fft_path::name(code_path p) {
-  switch (p) {
-    case code_path::avx2:
-      return "avx2";
-    case code_path::avx512:
-      return "avx512";
-    case code_path::plain:
-      break;
-  }
-  return "plain";
 }

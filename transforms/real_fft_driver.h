@@ -1,78 +1,43 @@
-// The real FFT's pass driver, for both directions, and the layer that
-// chooses how the passes meet the storage: for a single sequence held
-// alone, four or eight of its groups side by side in the lanes of a vector
-// and the form each pass takes there; blocks of many sequences. Generic
-// over the element type of a code path; real_fft_plain.cpp,
-// real_fft_avx2.cpp and real_fft_avx512.cpp build it for each path, each
-// on its own so that the paths compile side by side, and real_fft.cpp
-// chooses among them.
-//
-// The forward transform runs one pass per factor, last factor first; the
-// backward transform runs them first factor first. Each pass reads the
-// array holding the data and writes the other; the passes alternate
-// between the data and the scratch array, and the result, times 1/sqrt(n),
-// lands in the data array: stored so by the last pass where it can write
-// there, else scaled on its own.
+// The real FFT's pass driver, for both directions: it forms the plan of a
+// call (real_fft_plan.h) and runs its steps, each pass built out of line
+// for the arrangement and form it runs in. Generic over the instruction
+// set of a code path (vector_types.h); each part of a path's driver
+// (code_path.h: a direction, for many sequences or for a sequence held
+// alone) is built by a file of its own with part_for, so that the parts
+// compile side by side, and the table of paths (code_path.cpp) holds them.
 #pragma once
 
 #include <cmath>
 
+#include "transforms/code_path.h"
 #include "transforms/radix_passes.h"
+#include "transforms/real_fft_plan.h"
+#include "transforms/sequence_storage.h"
 #include "transforms/vector_types.h"
 
 namespace fft_driver {
 
 using fft_passes::direction;
 
-// Each code path's file builds its own copy of what follows, with internal
+// Each part's file builds its own copy of what follows, with internal
 // linkage: the compiler then sees every call of each pass function and
 // specialises it for the constants its callers pass.
 namespace {
 
-using fft_passes::each_sequence;
 using fft_passes::pass_form;
 using fft_passes::twiddles;
+using fft_plan::arrangement;
+using fft_plan::factor_walk;
+using fft_plan::pass_geometry;
+using fft_plan::plan;
+using fft_plan::step;
 using fft_simd::f64x4;
 using fft_simd::f64x8;
 using fft_simd::idx;
 using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
-
-// The passes of length n in list order: radix p, inner length D, group
-// count L and the factor's twiddle block (w_q starts (q-1)D further on).
-struct pass_geometry {
-  idx p, D, L;
-  const double* w;
-};
-struct factor_walk {
-  int count;
-  pass_geometry pass[32];
-};
-
-// L is the product of the factors before a pass, D that of the factors
-// after it (formed so, without dividing: the walk runs on every transform).
-inline factor_walk walk(const double* twiddles_at, const double* record) {
-  factor_walk f;
-  f.count = static_cast<int>(record[1]);
-  idx L = 1;
-  for (int k = 0; k < f.count; ++k) {
-    f.pass[k].p = static_cast<idx>(record[2 + k]);
-    f.pass[k].L = L;
-    L *= f.pass[k].p;
-  }
-  idx D = 1;
-  for (int k = f.count - 1; k >= 0; --k) {
-    f.pass[k].D = D;
-    D *= f.pass[k].p;
-  }
-  const double* w = twiddles_at;
-  for (int k = 0; k < f.count; ++k) {
-    f.pass[k].w = w;
-    w += (f.pass[k].p - 1) * f.pass[k].D;
-  }
-  return f;
-}
+using fft_storage::each_sequence;
 
 inline twiddles vectors_of(const pass_geometry& g) {
   twiddles tw;
@@ -98,68 +63,131 @@ struct pass_arrays {
   }
 };
 
-// One pass, built out of line for each code path, each count of sequences
-// the compiler is told (M; 0 for any count m) and each form (radix_passes.h),
-// so that no function holds more than the five pass bodies of one case: the
-// compiler's time grows faster than the size of a function.
-template <direction dir, idx M, pass_form form>
-void pass_plain(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
-                const twiddles& tw, double scale) {
-  fft_passes::pass<dir, double, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-}
-#if defined(FFT_TARGETS)
-template <direction dir, idx M, pass_form form>
-FFT_AVX2 void pass_avx2(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b, idx mdim_b,
-                        const twiddles& tw, double scale) {
-  fft_passes::pass<dir, f64x4, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-}
-template <direction dir, idx M, pass_form form>
-FFT_AVX512 void pass_avx512(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
-                            idx mdim_b, const twiddles& tw, double scale) {
-  fft_passes::pass<dir, f64x8, form>(p, M > 0 ? M : m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-}
-#endif
+template <class Target>
+constexpr idx lanes_of = lanes<typename Target::element>;
 
-// The pass on the elements T of a path.
-template <direction dir, class T, idx M, pass_form form = pass_form{}>
+// One pass, built out of line for each code path, radix, count of
+// sequences the compiler is told (M; 0 for any count m) and form
+// (radix_passes.h): the compiler's time grows with the code it optimises
+// at once, and each of these holds one pass body.
+template <direction dir, idx M, pass_form form, int p>
+struct radix_body {
+  template <class T>
+  FFT_INLINE void operator()(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
+                             idx mdim_b, twiddles tw, double scale) const {
+    constexpr pass_form counted{M, form.alone, form.four_lanes, form.halves, form.scaled};
+    fft_passes::radix_pass<dir, T, counted>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a,
+                                            b, mdim_b, tw, scale);
+  }
+};
+template <direction dir, idx M>
+struct general_body {
+  template <class T>
+  FFT_INLINE void operator()(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
+                             idx mdim_b, const double* w) const {
+    fft_passes::general_pass<dir, T, M>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
+  }
+};
+template <direction dir, class Target, idx M, pass_form form, int p>
+FFT_INLINE inline void radix_on(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
+                                idx mdim_b, const twiddles& tw, double scale) {
+  Target::template run_apart<radix_body<dir, M, form, p>>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+}
+template <direction dir, class Target, idx M>
+FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
+                                  idx mdim_b, const double* w) {
+  Target::template run_apart<general_body<dir, M>>(p, m, D, L, a, mdim_a, b, mdim_b, w);
+}
+
+// The pass of radix p (2, 3, 4, 5 or odd p >= 7), from a into b, in the
+// given form (four_lanes for radix 4 only; the general pass only plain).
+template <direction dir, class Target, idx M, pass_form form = pass_form{}>
 FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                idx mdim_b, const twiddles& tw, double scale = 1.0) {
-#if defined(FFT_TARGETS)
-  if constexpr (lanes<T> == 8)
-    return pass_avx512<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-  if constexpr (lanes<T> == 4)
-    return pass_avx2<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-#endif
-  pass_plain<dir, M, form>(p, m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  if constexpr (form.four_lanes) {
+    return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  } else {
+    switch (p) {
+      case 2:
+        // The factor 2 is always the first (real_fft_setup.cpp), with one
+        // group: it never runs on groups in lanes.
+        if constexpr (M == 4 || M == 8)
+          __builtin_trap();
+        else
+          return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      case 3:
+        return radix_on<dir, Target, M, form, 3>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      case 4:
+        return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      case 5:
+        return radix_on<dir, Target, M, form, 5>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      default:
+        // The plan gives the forms to the radix passes only.
+        if constexpr (form.halves || form.scaled)
+          __builtin_trap();
+        else
+          general_on<dir, Target, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw.w[0]);
+    }
+  }
 }
 
-// The pass of geometry g on the m sequences of a, into the other array.
-template <direction dir, class T, idx M = 0, pass_form form = pass_form{}>
-FFT_INLINE inline void run_pass(idx m, const pass_geometry& g, pass_arrays& a, double scale = 1.0) {
-  pass_on<dir, T, M, form>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
-                           vectors_of(g), scale);
-  a.advance();
+// The pass of geometry g on W sequences side by side (mdim = W), the
+// arrangement of a single sequence with W of its groups in lanes (W = 1: a
+// sequence held alone), from the current array into the other.
+template <direction dir, class Target, idx W, pass_form form>
+FFT_INLINE inline void pass_in_lanes(const pass_geometry& g, pass_arrays& a, double scale) {
+  pass_on<dir, Target, W, form>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g),
+                                scale);
 }
 
-// The same pass on W groups side by side, where a single sequence is seen
-// as W sequences of length n/W (mdim = W).
-template <direction dir, class T, idx W, pass_form form = pass_form{}>
-FFT_INLINE inline void run_pass_in_lanes(const pass_geometry& g, pass_arrays& a,
-                                         double scale = 1.0) {
-  pass_on<dir, T, W, form>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g), scale);
-  a.advance();
+// A pass step of a sequence held alone, in the arrangement and form the
+// plan gives it. Forward, the last pass runs on one sequence (L = 1), and
+// only it stores the result scaled; backward the last pass is the one with
+// the most groups, and the first takes the sequence from four lanes: only
+// those forms are built.
+template <direction dir, class Target>
+FFT_INLINE inline void alone_step(const step& s, const pass_geometry& g, pass_arrays& a,
+                                  double scale) {
+  constexpr pass_form four{.four_lanes = true}, halves{.halves = true}, one{.alone = true};
+  constexpr pass_form four_scaled{.four_lanes = true, .scaled = true};
+  constexpr pass_form halves_scaled{.halves = true, .scaled = true};
+  constexpr pass_form one_scaled{.alone = true, .scaled = true}, scaled{.scaled = true};
+  constexpr bool eight = lanes_of<Target> >= 8;  // eight groups side by side take eight lanes
+  if (s.scaled) {
+    if constexpr (dir == direction::forward) {
+      if (s.in == arrangement::four_lanes)
+        return pass_in_lanes<dir, Target, 1, four_scaled>(g, a, scale);
+      if (s.in == arrangement::one)
+        return pass_in_lanes<dir, Target, 1, one_scaled>(g, a, scale);
+    } else {
+      if constexpr (eight) {
+        if (s.in == arrangement::lanes8_halves)
+          return pass_in_lanes<dir, Target, 8, halves_scaled>(g, a, scale);
+        if (s.in == arrangement::lanes8)
+          return pass_in_lanes<dir, Target, 8, scaled>(g, a, scale);
+      }
+      if (s.in == arrangement::lanes4)
+        return pass_in_lanes<dir, Target, 4, scaled>(g, a, scale);
+      if (s.in == arrangement::one)
+        return pass_in_lanes<dir, Target, 1, one_scaled>(g, a, scale);
+    }
+    __builtin_trap();  // no plan asks for another scaled form
+  }
+  if constexpr (eight) {
+    if (s.in == arrangement::lanes8_halves)
+      return pass_in_lanes<dir, Target, 8, halves>(g, a, scale);
+    if (s.in == arrangement::lanes8)
+      return pass_in_lanes<dir, Target, 8, pass_form{}>(g, a, scale);
+  }
+  if (s.in == arrangement::four_lanes)
+    return pass_in_lanes<dir, Target, 1, four>(g, a, scale);
+  if (s.in == arrangement::lanes4)
+    return pass_in_lanes<dir, Target, 4, pass_form{}>(g, a, scale);
+  if (s.in == arrangement::one)
+    return pass_in_lanes<dir, Target, 1, one>(g, a, scale);
+  __builtin_trap();  // no plan asks for another arrangement on this path
 }
 
-// A single sequence held alone, with W = 4 or 8 of its groups side by side.
-// Seen as W sequences of length n/W side by side (mdim = W), one sequence is
-// already the input of its forward pass with D = 1 for groups k = Wk' + g
-// (lane g); and the output of a pass with group count L so seen is the
-// input of the next, for every pass whose L is a multiple of W. Forward,
-// those passes come first, on eight groups while L allows, then on four;
-// then the elements go back to one sequence and the passes with fewer
-// groups run along it. Backward, the other way round, the last pass leaving
-// the lanes as one sequence again.
-//
 // regroup moves the output of a pass (groups of R = D p elements, L of them)
 // between the arrangements: lane g of element a of set kb, at W(a + R kb) +
 // g, is element a of group W kb + g, at a + R(W kb + g) of the sequence.
@@ -219,132 +247,34 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
 }
 
 // The output of the pass g, in the arrangement of from_w lanes, into that
-// of to_w lanes (one sequence for 1), in the other array.
+// of to_w lanes (one sequence for 1), in the other array: each way built
+// out of line once for both directions.
+template <idx from_w, idx to_w>
+struct regroup_body {
+  template <class>
+  FFT_INLINE void operator()(idx R, idx L, const double* from, double* to) const {
+    regroup<from_w, to_w>(R, L, from, to);
+  }
+};
+template <class Target, idx from_w, idx to_w>
+FFT_INLINE inline void regroup_on(idx R, idx L, const double* from, double* to) {
+  Target::template run_apart<regroup_body<from_w, to_w>>(R, L, from, to);
+}
+template <class Target>
 FFT_INLINE inline void rearrange(idx from_w, idx to_w, const pass_geometry& g, pass_arrays& a) {
   const idx R = g.D * g.p;
   if (from_w == 8 && to_w == 4)
-    regroup<8, 4>(R, g.L, a.current, a.other());
+    regroup_on<Target, 8, 4>(R, g.L, a.current, a.other());
   else if (from_w == 4 && to_w == 8)
-    regroup<4, 8>(R, g.L, a.current, a.other());
+    regroup_on<Target, 4, 8>(R, g.L, a.current, a.other());
   else if (from_w == 8)
-    regroup<8, 1>(R, g.L, a.current, a.other());
+    regroup_on<Target, 8, 1>(R, g.L, a.current, a.other());
   else if (from_w == 4)
-    regroup<4, 1>(R, g.L, a.current, a.other());
+    regroup_on<Target, 4, 1>(R, g.L, a.current, a.other());
   else if (to_w == 8)
-    regroup<1, 8>(R, g.L, a.current, a.other());
+    regroup_on<Target, 1, 8>(R, g.L, a.current, a.other());
   else
-    regroup<1, 4>(R, g.L, a.current, a.other());
-  a.advance();
-}
-
-// Whether a pass can store its result scaled: the radix passes can, the
-// general pass leaves that to scale_rows.
-inline bool takes_scale(const pass_geometry& g) {
-  return g.p <= 5;
-}
-
-// The passes alternate between the two arrays, and so do the regroupings:
-// an even count of steps ends in the data array, and then the last pass
-// stores the result scaled there. The passes on eight groups keep their
-// packed side in the arrangement of four lanes where a pass on four groups
-// meets them, and a radix-4 pass with one group (the first factor is a 4)
-// takes the sequence from four lanes, or leaves it there (radix_passes.h):
-// regroupings remain only where a pass of those forms is missing. Returns
-// whether the result is scaled.
-template <direction dir, class T>
-FFT_INLINE inline bool run_alone(const factor_walk& f, pass_arrays& a, double scale) {
-  constexpr bool fwd = dir == direction::forward;
-  const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
-  const auto width = [&](int q) -> idx {
-    const pass_geometry& g = f.pass[q];
-    if (lanes<T> >= 8 && g.L % 8 == 0)
-      return 8;
-    return g.L % 4 == 0 ? 4 : 1;
-  };
-  // The arrangement of four lanes that pass q takes and leaves: its own
-  // width, four for the radix-4 pass with one group on its lane side, and
-  // four for a pass on eight groups in halves, which it keeps where the
-  // pass beside it (q - 1) runs on four lanes.
-  const auto halves = [&](int q) {
-    return width(q) == 8 && f.pass[q].p <= 5 && q >= 1 &&
-           (width(q - 1) == 4 || (four_lanes && q - 1 == 0));
-  };
-  // Each step in turn, counted and, when go, run: the arrangement the data
-  // is in starts as one sequence, which is also the input of the first
-  // forward pass in lanes.
-  const auto steps = [&](bool go, bool scale_last) FFT_INLINE {
-    int count = 0;
-    idx now = fwd ? width(f.count - 1) : 1;
-    for (int t = 0; t < f.count; ++t) {
-      const int q = fwd ? f.count - 1 - t : t;
-      const pass_geometry& g = f.pass[q];
-      const bool from_lanes = four_lanes && q == 0;
-      const bool in_halves = halves(q);
-      const idx w = from_lanes ? 4 : width(q);
-      // The arrangement the pass takes and the one it leaves (its packed
-      // side is its output forward and its input backward).
-      const idx straight = from_lanes ? 4 : w;
-      const idx packed = from_lanes ? 1 : (in_halves ? 4 : w);
-      const idx takes = fwd ? straight : packed;
-      const idx leaves = fwd ? packed : straight;
-      // Forward, the data is the output of the pass before (one more group
-      // count in the list); backward, in the input shape of this pass,
-      // which is the output shape of its forward twin.
-      if (takes != now) {
-        ++count;
-        if (go)
-          rearrange(now, takes, fwd ? f.pass[q + 1] : g, a);
-      }
-      now = leaves;
-      ++count;
-      if (!go)
-        continue;
-      const auto run = [&]<bool scaled>() FFT_INLINE {
-        if (from_lanes)
-          run_pass<dir, T, 1, pass_form{.four_lanes = true, .scaled = scaled}>(1, g, a, scale);
-        else if (in_halves)
-          run_pass_in_lanes<dir, T, 8, pass_form{.halves = true, .scaled = scaled}>(g, a, scale);
-        else if (w == 8)
-          run_pass_in_lanes<dir, T, 8, pass_form{.scaled = scaled}>(g, a, scale);
-        else if (w == 4)
-          run_pass_in_lanes<dir, T, 4, pass_form{.scaled = scaled}>(g, a, scale);
-        else
-          run_pass<dir, T, 1, pass_form{.scaled = scaled}>(1, g, a, scale);
-      };
-      if (scale_last && t == f.count - 1)
-        run.template operator()<true>();
-      else
-        run.template operator()<false>();
-    }
-    return count;
-  };
-  const bool scaled = steps(false, false) % 2 == 0 && takes_scale(f.pass[fwd ? 0 : f.count - 1]);
-  steps(true, scaled);
-  return scaled;
-}
-
-// The passes of m sequences, the last one storing its result scaled into
-// result (rows result_dim apart) unless it would read that array itself.
-// Returns whether the result is scaled there. (A sequence held alone:
-// run_alone, with result the data array.)
-template <direction dir, class T>
-FFT_INLINE inline bool run_passes(idx m, const factor_walk& f, pass_arrays& a, double* result,
-                                  idx result_dim, double scale) {
-  constexpr bool fwd = dir == direction::forward;
-  if constexpr (lanes < T >> 1) {
-    if (m == 1 && a.current_dim == 1 && a.xy_dim == 1)
-      return run_alone<dir, T>(f, a, scale);
-  }
-  for (int t = 0; t + 1 < f.count; ++t)
-    run_pass<dir, T>(m, f.pass[fwd ? f.count - 1 - t : t], a);
-  const pass_geometry& last = f.pass[fwd ? 0 : f.count - 1];
-  if (a.current == result || !takes_scale(last)) {
-    run_pass<dir, T>(m, last, a);
-    return false;
-  }
-  pass_on<dir, T, 0, pass_form{.scaled = true}>(last.p, m, last.D, last.L, a.current, a.current_dim,
-                                                result, result_dim, vectors_of(last), scale);
-  return true;
+    regroup_on<Target, 1, 4>(R, g.L, a.current, a.other());
 }
 
 // data(s, j) = scale * current(s, j) for every sequence and element.
@@ -365,85 +295,106 @@ FFT_INLINE inline void scale_rows(idx m, idx n, const double* current, idx curre
     scaled(m, current + current_dim * j, data + mdim * j);
 }
 
-// Many sequences side by side (mdim = m) fill more cache than the passes
-// can stream through fast. They then run in blocks of sequence_block
-// sequences at a time, copied into two parts of the scratch array (which
-// holds m n doubles, room for two blocks when m >= 2 block), so that each
-// pass runs over a small contiguous block: the first pass reads the block's
-// rows of data, the last stores its result scaled straight back into them.
-// Each sequence sees the same operations as without blocks. The two parts
-// of a block take 512 n bytes of cache (32 sequences were the fastest
-// measured, against 16, 64 and 32768 / n); above n = 1024 they would not
-// fit the second-level cache, and such lengths run without.
-constexpr idx sequence_block = 32;
-inline bool use_blocks(idx m, idx n, idx mdim) {
-  return mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block;
+struct scale_body {
+  template <class T>
+  FFT_INLINE void operator()(idx m, idx n, const double* current, idx current_dim, double* data,
+                             idx mdim, double scale) const {
+    scale_rows<T>(m, n, current, current_dim, data, mdim, scale);
+  }
+};
+
+// The steps of plan pl on m sequences, from the arrays of a into result
+// (rows result_dim apart): the passes of many sequences store a scaled
+// result there, those of a sequence held alone (alone) in the other array,
+// which the plan has made the data array.
+template <direction dir, class Target, bool alone>
+FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx n, pass_arrays& a,
+                                double* result, idx result_dim, double scale) {
+  for (int t = 0; t < pl.count; ++t) {
+    const step& s = pl.steps[t];
+    const pass_geometry& g = f.pass[s.q];
+    if (s.what == step::kind::scale) {
+      Target::template run_apart<scale_body>(m, n, a.current, a.current_dim, result, result_dim,
+                                             scale);
+      continue;
+    }
+    if constexpr (alone) {
+      if (s.what == step::kind::regroup)
+        rearrange<Target>(s.from, s.to, g, a);
+      else
+        alone_step<dir, Target>(s, g, a, scale);
+    } else if (s.scaled) {
+      pass_on<dir, Target, 0, pass_form{.scaled = true}>(g.p, m, g.D, g.L, a.current, a.current_dim,
+                                                         result, result_dim, vectors_of(g), scale);
+    } else {
+      pass_on<dir, Target, 0>(g.p, m, g.D, g.L, a.current, a.current_dim, a.other(), a.xy_dim,
+                              vectors_of(g));
+    }
+    a.advance();
+  }
 }
 
-template <direction dir, class T>
+// The plan of the call, run on all the sequences at once or block by block
+// (a sequence held alone, when alone).
+template <direction dir, class Target, bool alone>
 FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, idx mdim,
                                  const double* twiddles_at, const double* record) {
-  const factor_walk f = walk(twiddles_at, record);
+  const factor_walk f = fft_plan::walk(twiddles_at, record);
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
-  if (!use_blocks(m, n, mdim)) {
-    pass_arrays a{data, mdim, scratch, data, mdim};
-    if (!run_passes<dir, T>(m, f, a, data, mdim, scale))
-      scale_rows<T>(m, n, a.current, a.current_dim, data, mdim, scale);
-    return;
-  }
-  const idx block = sequence_block;
-  double* const x = scratch;
-  double* const y = scratch + n * block;
+  const fft_plan::layout where =
+      alone ? fft_plan::layout::alone : fft_plan::layout_of(m, n, mdim, 1);
+  const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
+  const bool blocks = where == fft_plan::layout::blocks;
+  const idx block = blocks ? fft_plan::sequence_block : m;
   for (idx s0 = 0; s0 < m; s0 += block) {
     const idx mb = m - s0 < block ? m - s0 : block;
-    pass_arrays a{data + s0, mdim, x, y, mb};
-    if (!run_passes<dir, T>(mb, f, a, data + s0, mdim, scale))
-      scale_rows<T>(mb, n, a.current, a.current_dim, data + s0, mdim, scale);
+    pass_arrays a = blocks ? pass_arrays{data + s0, mdim, scratch, scratch + n * block, mb}
+                           : pass_arrays{data, mdim, scratch, data, mdim};
+    run_plan<dir, Target, alone>(pl, f, mb, n, a, data + s0, mdim, scale);
   }
 }
 
-// One pass on its own, for the passes' test interface.
-template <direction dir, class T>
-FFT_INLINE inline void one_pass(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
-                                const twiddles& tw) {
-  pass_on<dir, T, 0>(p, m, D, L, a, mdim, b, mdim, tw);
+// The transform in direction dir, in a function built for the
+// instruction set of Target.
+template <direction dir, class Target, bool alone>
+struct transform_body {
+  template <class>
+  FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* tw, const double* record) const {
+    transform<dir, Target, alone>(m, n, data, scratch, mdim, tw, record);
+  }
+};
+template <direction dir, class Target, bool alone>
+void transform_on(idx m, idx n, double* data, double* scratch, idx mdim, const double* tw,
+                  const double* record) {
+  Target::template run<transform_body<dir, Target, alone>>(m, n, data, scratch, mdim, tw, record);
 }
 
-// Both of them for a direction chosen at run time.
-template <class T>
-FFT_INLINE inline void transform_in(direction dir, idx m, idx n, double* data, double* scratch,
-                                    idx mdim, const double* tw, const double* record) {
-  if (dir == direction::forward)
-    transform<direction::forward, T>(m, n, data, scratch, mdim, tw, record);
+// One pass on its own, for the passes' test interface: on a sequence held
+// alone, or across the sequences.
+template <direction dir, class Target, bool alone>
+void one_pass_on(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
+                 const double* const* w) {
+  twiddles tw;
+  for (int q = 0; q < 16; ++q)
+    tw.w[q] = w[q];
+  if constexpr (alone)
+    pass_on<dir, Target, 1, pass_form{.alone = true}>(p, 1, D, L, a, 1, b, 1, tw);
   else
-    transform<direction::backward, T>(m, n, data, scratch, mdim, tw, record);
+    pass_on<dir, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
 }
-template <class T>
-FFT_INLINE inline void one_pass_in(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
-                                   idx mdim, const twiddles& tw) {
-  if (dir == direction::forward)
-    one_pass<direction::forward, T>(p, m, D, L, a, b, mdim, tw);
+
+// The part of the driver built for the instruction set of Target, in
+// direction dir, for many sequences or (alone) a sequence held alone; empty
+// where the build has no such path. The plans of the part's layouts take
+// only the passes built here.
+template <class Target, direction dir, bool alone>
+constexpr fft_path::driver_part part_for() {
+  if constexpr (Target::built)
+    return {&transform_on<dir, Target, alone>, &one_pass_on<dir, Target, alone>};
   else
-    one_pass<direction::backward, T>(p, m, D, L, a, b, mdim, tw);
+    return {nullptr, nullptr};
 }
 
 }  // namespace
-
-// The transform and one pass on their own (the passes' test interface),
-// built for each code path: arguments as transform_in and one_pass_in.
-void transform_plain(direction dir, idx m, idx n, double* data, double* scratch, idx mdim,
-                     const double* tw, const double* record);
-void one_pass_plain(direction dir, idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
-                    const twiddles& tw);
-#if defined(FFT_TARGETS)
-FFT_AVX2 void transform_avx2(direction dir, idx m, idx n, double* data, double* scratch, idx mdim,
-                             const double* tw, const double* record);
-FFT_AVX2 void one_pass_avx2(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
-                            idx mdim, const twiddles& tw);
-FFT_AVX512 void transform_avx512(direction dir, idx m, idx n, double* data, double* scratch,
-                                 idx mdim, const double* tw, const double* record);
-FFT_AVX512 void one_pass_avx512(direction dir, idx p, idx m, idx D, idx L, double* a, double* b,
-                                idx mdim, const twiddles& tw);
-#endif
-
 }  // namespace fft_driver

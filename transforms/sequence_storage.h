@@ -1,7 +1,7 @@
-// Index views of the multi-sequence storage shared by every transform:
-// element j (from 1) of sequence s (from 1) lies at offset
-// (s - 1) + mdim * (j - 1), so the elements j of all sequences are one row
-// of neighbours and a loop over the sequences runs along a row.
+// Index views of the multi-sequence storage shared by every transform, and
+// the loops along its rows: element j (from 1) of sequence s (from 1) lies
+// at offset (s - 1) + mdim * (j - 1), so the elements j of all sequences are
+// one row of neighbours and a loop over the sequences runs along a row.
 #pragma once
 
 #include "transforms/vector_types.h"
@@ -37,16 +37,58 @@ view<P> rows_view(P x, idx mdim, idx D, idx E) {
   return {x, mdim, mdim * D, mdim * E};
 }
 
-// f.template operator()<c>(s0) over the sequences s0 .. s0 + c - 1, eight
-// at a time and then one by one: for bodies that carry values from row to
-// row, which then stay in registers.
-template <class F>
-FFT_INLINE inline void by_eights(idx m, const F& f) {
+// The loops over the sequences of a row, in the element types of a code
+// path (vector_types.h): each lane does the operations of the scalar code
+// on its own sequence, so how the sequences are split among vectors does not
+// change a bit.
+
+// f.template operator()<U>(s) for the sequences s = 0 .. m-1, s stepping by
+// the lanes of U: U = T while a whole T fits, then four lanes, then one.
+// Where the caller knows m = N of one, four or eight, only the element that
+// loop would take is built.
+template <class T, idx N = 0, class F>
+FFT_INLINE inline void each_sequence(idx m, const F& f) {
+  if constexpr (N == 1) {
+    return f.template operator()<double>(0);
+  } else if constexpr (N == 4 && fft_simd::lanes<T> >= 4) {
+    return f.template operator()<fft_simd::f64x4>(0);
+  } else if constexpr (N == 8 && fft_simd::lanes<T> >= 8) {
+    return f.template operator()<fft_simd::f64x8>(0);
+  }
+  idx s = 0;
+  if constexpr (fft_simd::lanes<T> >= 8)
+    for (; s + 8 <= m; s += 8)
+      f.template operator()<fft_simd::f64x8>(s);
+  if constexpr (fft_simd::lanes<T> >= 4)
+    for (; s + 4 <= m; s += 4)
+      f.template operator()<fft_simd::f64x4>(s);
+  for (; s < m; ++s)
+    f.template operator()<double>(s);
+}
+
+// Copies of whole rows, for every sequence (m = N where N is not 0).
+template <class T, idx N = 0>
+FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
+  each_sequence<T, N>(m, [=]<class U>(idx s) FFT_INLINE {
+    U v;
+    fft_simd::load(v, from + s);
+    fft_simd::store(to + s, v);
+  });
+}
+
+// f.template operator()<U, c>(s0) over groups of c elements U of
+// sequences side by side, s0 .. s0 + c lanes(U) - 1: sixteen sequences at a
+// time on vectors (eight on the plain path), then the rest a vector or one
+// at a time. Bodies that walk down the rows of their group then carry their
+// values in registers, and each row of the group is one stretch of memory.
+template <class T, class F>
+FFT_INLINE inline void in_groups(idx m, const F& f) {
+  constexpr idx c = fft_simd::lanes<T> == 1 ? 8 : 16 / fft_simd::lanes<T>;
+  constexpr idx group = c * fft_simd::lanes<T>;
   idx s0 = 0;
-  for (; s0 + 8 <= m; s0 += 8)
-    f.template operator()<8>(s0);
-  for (; s0 < m; ++s0)
-    f.template operator()<1>(s0);
+  for (; s0 + group <= m; s0 += group)
+    f.template operator()<T, c>(s0);
+  each_sequence<T>(m - s0, [=]<class U>(idx s) FFT_INLINE { f.template operator()<U, 1>(s0 + s); });
 }
 
 }  // namespace fft_storage

@@ -12,34 +12,21 @@
 #include <cstdint>
 
 #include "transforms/code_path.h"
-#include "transforms/radix_passes.h"
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
 #include "transforms/sequence_storage.h"
+#include "transforms/two_point.h"
 
 namespace {
 
-using fft_passes::each_sequence;
 using fft_simd::idx;
 using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
+using fft_storage::copy_row;
+using fft_storage::each_sequence;
+using fft_storage::in_groups;
 using fft_storage::row;
-
-// f.template operator()<U, c>(s0) over groups of c elements U of
-// sequences side by side, s0 .. s0 + c lanes(U) - 1: sixteen sequences at a
-// time on vectors (eight on the plain path), then the rest a vector or one
-// at a time. Bodies that walk down the rows of their group then carry their
-// values in registers, and each row of the group is one stretch of memory.
-template <class T, class F>
-FFT_INLINE inline void in_groups(idx m, const F& f) {
-  constexpr idx c = lanes<T> == 1 ? 8 : 16 / lanes<T>;
-  constexpr idx group = c * lanes<T>;
-  idx s0 = 0;
-  for (; s0 + group <= m; s0 += group)
-    f.template operator()<T, c>(s0);
-  each_sequence<T>(m - s0, [=]<class U>(idx s) FFT_INLINE { f.template operator()<U, 1>(s0 + s); });
-}
 
 // Fold x into the FFT input t(1..n+1): t(1) = 0, and each mirror pair
 // x_k, x_(n+1-k) gives t(k+1) and t(n+2-k); the middle element of an odd
@@ -197,7 +184,7 @@ FFT_INLINE inline void rows_from_parts(idx count, idx n, double* data, idx mdim,
     double* const to = row(data, mdim, j);
     for (idx q = 0; q < count; q += block) {
       const idx mb = count - q < block ? count - q : block;
-      fft_passes::copy_row<T>(mb, row(scratch + q * (n + 1), mb, j), to + q);
+      copy_row<T>(mb, row(scratch + q * (n + 1), mb, j), to + q);
     }
   }
 }
@@ -259,6 +246,14 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
   }
 }
 
+struct through_fft_body {
+  template <class T>
+  FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* table) const {
+    through_fft<T>(m, n, data, scratch, mdim, table);
+  }
+};
+
 }  // namespace
 
 void sine_transform_init(std::int32_t n, double* table) {
@@ -281,18 +276,9 @@ void sine_transform(std::int32_t m, std::int32_t n, double* data, double* scratc
     return;
   }
   if (n == 2) {
-    // The 2 x 2 orthonormal matrix [1 1; 1 -1] / sqrt(2).
-    const double r = std::sqrt(0.5);
-    double* x1 = row(data, mdim, 1);
-    double* x2 = row(data, mdim, 2);
-    for (std::int32_t s = 0; s < m; ++s) {
-      const double v = (x1[s] + x2[s]) * r;
-      x2[s] = r * (x1[s] - x2[s]);
-      x1[s] = v;
-    }
+    two_point::orthonormal(m, data, mdim);
     return;
   }
 
-  const auto run = [=]<class T>() FFT_INLINE { through_fft<T>(m, n, data, scratch, mdim, table); };
-  fft_path::on_current_path(run);
+  fft_path::on_current_path<through_fft_body>(idx{m}, idx{n}, data, scratch, idx{mdim}, table);
 }

@@ -1,7 +1,9 @@
-// The element types the passes of the real FFT are instantiated for: a
-// double, and vectors of four (AVX2) and eight (AVX-512) doubles, with their
-// loads, stores and lane shuffles, the attributes that build a function for
-// each instruction set, and the processor checks that choose one at run time.
+// The element types the transforms' loops are instantiated for: a double,
+// and vectors of four (AVX2) and eight (AVX-512) doubles, with their loads,
+// stores and lane shuffles, the attributes that build a function for each
+// instruction set, the processor checks that choose one at run time, and
+// the targets (plain_target, avx2_target, avx512_target) that the code
+// paths (code_path.h) are built for.
 //
 // The vectors are the compiler's own vector types: +, - and * on them (and
 // between a double and a vector, the double in every lane) are one vector
@@ -255,6 +257,74 @@ inline bool processor_has_avx512() {
   static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
   return yes;
 }
+#endif
+
+// The instruction sets a code path is built for (code_path.h lists the
+// paths). Each gives the element type of its loops, whether this build has
+// it and whether the processor runs it, and two ways of running a generic
+// body F (a function object without state, such as a lambda that captures
+// nothing): run<F>(args...) calls F{}.template operator()<element>(args...)
+// in a function built for the instruction set, into which an FFT_INLINE
+// body is inlined (its vectors become registers); run_apart does the same
+// in a function of its own that is never inlined into its caller, so that
+// the compiler optimises each such body on its own. The arguments are
+// passed by value, as the parameters of those functions: a value read
+// through a reference would be read again after every vector store, which
+// may alias any memory.
+struct plain_target {
+  using element = double;
+  static constexpr bool built = true;
+  static bool runs() { return true; }
+  template <class F, class... A>
+  static void run(A... args) {
+    F{}.template operator()<double>(args...);
+  }
+  template <class F, class... A>
+  __attribute__((noinline)) static void run_apart(A... args) {
+    F{}.template operator()<double>(args...);
+  }
+};
+
+#if defined(FFT_TARGETS)
+struct avx2_target {
+  using element = f64x4;
+  static constexpr bool built = true;
+  static bool runs() { return processor_has_avx2(); }
+  template <class F, class... A>
+  FFT_AVX2 static void run(A... args) {
+    F{}.template operator()<f64x4>(args...);
+  }
+  template <class F, class... A>
+  FFT_AVX2 __attribute__((noinline)) static void run_apart(A... args) {
+    F{}.template operator()<f64x4>(args...);
+  }
+};
+struct avx512_target {
+  using element = f64x8;
+  static constexpr bool built = true;
+  static bool runs() { return processor_has_avx512(); }
+  template <class F, class... A>
+  FFT_AVX512 static void run(A... args) {
+    F{}.template operator()<f64x8>(args...);
+  }
+  template <class F, class... A>
+  FFT_AVX512 __attribute__((noinline)) static void run_apart(A... args) {
+    F{}.template operator()<f64x8>(args...);
+  }
+};
+#else
+// Elsewhere the vector paths are not built, and never run.
+struct absent_target {
+  using element = double;
+  static constexpr bool built = false;
+  static bool runs() { return false; }
+  template <class F, class... A>
+  static void run(A...) {}
+  template <class F, class... A>
+  static void run_apart(A...) {}
+};
+using avx2_target = absent_target;
+using avx512_target = absent_target;
 #endif
 
 }  // namespace fft_simd

@@ -54,9 +54,7 @@ inline std::string path_name(const testing::TestParamInfo<fft_path::code_path>& 
 }  // namespace test_paths
 
 // Instantiates the suite `suite` (derived from test_paths::on_each_path) for
-// every code path; the test names end in /plain, /avx2, /avx512.
-#define INSTANTIATE_ON_EACH_PATH(suite)                                                           \
-  INSTANTIATE_TEST_SUITE_P(, suite,                                                               \
-                           testing::Values(fft_path::code_path::plain, fft_path::code_path::avx2, \
-                                           fft_path::code_path::avx512),                          \
-                           test_paths::path_name)
+// every code path of the list (code_path.h); the test names end in the
+// paths' names (/plain, /avx2, /avx512).
+#define INSTANTIATE_ON_EACH_PATH(suite) \
+  INSTANTIATE_TEST_SUITE_P(, suite, testing::ValuesIn(fft_path::every_path), test_paths::path_name)

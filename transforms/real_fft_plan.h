@@ -1,0 +1,211 @@
+// The schedule of the real FFT as data: for a length and a layout, the
+// plan is a short list of steps (a pass with its radix, the arrangement it
+// runs in and its form; a regrouping from one arrangement of lanes to
+// another; the scaling on its own), which the driver (real_fft_driver.h)
+// then runs in a flat loop. The plan is formed on every call from the
+// factor record of the table; it is a few comparisons per factor.
+//
+// The forward transform runs one pass per factor, last factor first; the
+// backward transform runs them first factor first. Each pass reads the
+// array holding the data and writes the other; the passes alternate between
+// the data and the scratch array (in blocks of many sequences, between two
+// parts of the scratch array), and the result, times 1/sqrt(n), lands in
+// the data array: stored so by the last pass where it can write there, else
+// scaled by a step of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "transforms/vector_types.h"
+
+namespace fft_plan {
+
+using fft_simd::idx;
+
+// The passes of length n in list order: radix p, inner length D, group
+// count L and the factor's twiddle block (w_q starts (q-1)D further on).
+struct pass_geometry {
+  idx p, D, L;
+  const double* w;
+};
+struct factor_walk {
+  int count;
+  pass_geometry pass[32];
+};
+
+// L is the product of the factors before a pass, D that of the factors
+// after it (formed so, without dividing: the walk runs on every transform).
+inline factor_walk walk(const double* twiddles_at, const double* record) {
+  factor_walk f;
+  f.count = static_cast<int>(record[1]);
+  idx L = 1;
+  for (int k = 0; k < f.count; ++k) {
+    f.pass[k].p = static_cast<idx>(record[2 + k]);
+    f.pass[k].L = L;
+    L *= f.pass[k].p;
+  }
+  idx D = 1;
+  for (int k = f.count - 1; k >= 0; --k) {
+    f.pass[k].D = D;
+    D *= f.pass[k].p;
+  }
+  const double* w = twiddles_at;
+  for (int k = 0; k < f.count; ++k) {
+    f.pass[k].w = w;
+    w += (f.pass[k].p - 1) * f.pass[k].D;
+  }
+  return f;
+}
+
+// How the data of a call lies.
+//   sequences  m sequences, rows mdim apart, the passes between the data
+//              and the scratch array;
+//   blocks     many sequences side by side (mdim = m), which fill more cache
+//              than the passes can stream through fast: they run in blocks
+//              of sequence_block sequences at a time through two parts of
+//              the scratch array (which holds m n doubles, room for two
+//              blocks when m >= 2 block), the first pass reading the
+//              block's rows of data, the last storing its result scaled
+//              straight back into them;
+//   alone      one sequence held alone (m = mdim = 1), on a path with
+//              vectors: four or eight of its groups side by side in their
+//              lanes.
+// The two parts of a block take 512 n bytes of cache (32 sequences were
+// the fastest measured, against 16, 64 and 32768 / n); above n = 1024 they
+// would not fit the second-level cache, and such lengths run without.
+enum class layout : std::uint8_t { sequences, blocks, alone };
+constexpr idx sequence_block = 32;
+
+inline layout layout_of(idx m, idx n, idx mdim, idx lanes) {
+  if (lanes > 1 && m == 1 && mdim == 1)
+    return layout::alone;
+  if (mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block)
+    return layout::blocks;
+  return layout::sequences;
+}
+
+// The arrangement a pass runs in.
+//   rows        the sequences of the layout side by side, any count;
+//   one         a sequence held alone, its butterflies four or eight at a
+//               time along it;
+//   four_lanes  the radix-4 pass with one group, which finds its straight
+//               side spread over four lanes (radix_passes.h);
+//   lanes4, lanes8   four or eight groups side by side, the sequence seen
+//               as that many sequences of length n/4 or n/8;
+//   lanes8_halves    eight groups, the packed side kept in halves of four.
+enum class arrangement : std::uint8_t { rows, one, four_lanes, lanes4, lanes8, lanes8_halves };
+
+// A step. pass: factor q in its arrangement, storing the result scaled
+// when scaled. regroup: the output of factor q (groups of D p elements, L
+// of them) from the arrangement of from lanes into that of to lanes (1: one
+// sequence). scale: the result, times 1/sqrt(n), into the data array.
+struct step {
+  enum class kind : std::uint8_t { pass, regroup, scale };
+  kind what;
+  std::uint8_t q;
+  arrangement in;
+  bool scaled;
+  std::uint8_t from, to;
+};
+
+struct plan {
+  int count;
+  step steps[2 * 32 + 1];
+  void add(const step& s) { steps[count++] = s; }
+};
+
+inline bool takes_scale(const pass_geometry& g) {
+  return g.p <= 5;  // the radix passes store their result scaled; the general pass does not
+}
+
+// The last pass stores the result scaled where it writes into the data
+// array, which it does not read itself, and is a radix pass; else a scale
+// step follows.
+inline void finish(plan& pl, const factor_walk& f, bool forward, bool writes_data) {
+  if (writes_data && takes_scale(f.pass[forward ? 0 : f.count - 1]))
+    pl.steps[pl.count - 1].scaled = true;
+  else
+    pl.add({step::kind::scale, 0, arrangement::rows, false, 1, 1});
+}
+
+// Many sequences: one pass a factor. Unblocked, the passes alternate
+// between data and scratch from the data on, so the last one writes into
+// the data array when their count is even; in blocks the first pass moves
+// the block into the scratch array, and every pass after it can store the
+// result back into the data array.
+inline plan plan_rows(const factor_walk& f, bool forward, layout where) {
+  plan pl;
+  pl.count = 0;
+  for (int t = 0; t < f.count; ++t)
+    pl.add({step::kind::pass, static_cast<std::uint8_t>(forward ? f.count - 1 - t : t),
+            arrangement::rows, false, 1, 1});
+  finish(pl, f, forward, where == layout::blocks ? f.count >= 2 : f.count % 2 == 0);
+  return pl;
+}
+
+// A single sequence held alone, with W = 4 or 8 (at most lanes) of its
+// groups side by side. Seen as W sequences of length n/W side by side
+// (mdim = W), one sequence is already the input of its forward pass with
+// D = 1 for groups k = Wk' + g (lane g); and the output of a pass with
+// group count L so seen is the input of the next, for every pass whose L is
+// a multiple of W. Forward, those passes come first, on eight groups while
+// L allows, then on four; then the elements go back to one sequence and
+// the passes with fewer groups run along it. Backward, the other way round,
+// the last pass leaving the lanes as one sequence again. The passes on
+// eight groups keep their packed side in the arrangement of four lanes
+// where a pass on four groups meets them, and a radix-4 pass with one group
+// (the first factor is a 4) takes the sequence from four lanes, or leaves it
+// there: regroupings remain only where a pass of those forms is missing.
+// The passes and regroupings alternate between the two arrays, so an even
+// count of steps ends in the data array.
+inline plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
+  const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
+  const auto width = [&](int q) -> idx {
+    const idx L = f.pass[q].L;
+    return lanes >= 8 && L % 8 == 0 ? 8 : (L % 4 == 0 ? 4 : 1);
+  };
+  // A pass on eight groups in halves, next to a pass (q - 1) on four lanes.
+  const auto halves = [&](int q) {
+    return width(q) == 8 && f.pass[q].p <= 5 && q >= 1 &&
+           (width(q - 1) == 4 || (four_lanes && q - 1 == 0));
+  };
+  plan pl;
+  pl.count = 0;
+  // The arrangement the data is in: one sequence at first, which is also
+  // the input of the first forward pass in lanes.
+  idx now = forward ? width(f.count - 1) : 1;
+  for (int t = 0; t < f.count; ++t) {
+    const int q = forward ? f.count - 1 - t : t;
+    const bool from_lanes = four_lanes && q == 0;
+    const bool in_halves = halves(q);
+    const idx w = from_lanes ? 4 : width(q);
+    // The arrangements the pass takes and leaves (its packed side is its
+    // output forward and its input backward).
+    const idx straight = w;
+    const idx packed = from_lanes ? 1 : (in_halves ? 4 : w);
+    const idx takes = forward ? straight : packed;
+    const idx leaves = forward ? packed : straight;
+    // Forward, the data is the output of the pass before (one more group
+    // count in the list); backward, in the input shape of this pass, which
+    // is the output shape of its forward twin.
+    if (takes != now)
+      pl.add({step::kind::regroup, static_cast<std::uint8_t>(forward ? q + 1 : q),
+              arrangement::rows, false, static_cast<std::uint8_t>(now),
+              static_cast<std::uint8_t>(takes)});
+    now = leaves;
+    const arrangement in = from_lanes  ? arrangement::four_lanes
+                           : in_halves ? arrangement::lanes8_halves
+                           : w == 8    ? arrangement::lanes8
+                           : w == 4    ? arrangement::lanes4
+                                       : arrangement::one;
+    pl.add({step::kind::pass, static_cast<std::uint8_t>(q), in, false, 1, 1});
+  }
+  finish(pl, f, forward, pl.count % 2 == 0);
+  return pl;
+}
+
+inline plan plan_of(const factor_walk& f, bool forward, layout where, idx lanes) {
+  return where == layout::alone ? plan_alone(f, forward, lanes) : plan_rows(f, forward, where);
+}
+
+}  // namespace fft_plan
