@@ -11,10 +11,14 @@ namespace {
 struct path_row {
   const char* name;
   bool (*runs)();
-  const path_driver* driver;
+  path_driver driver;
 };
 
-#define FFT_PATH_ROW(path_name, target) {#path_name, target::runs, &path_name##_driver},
+#define FFT_PATH_ROW(path_name, target)                                            \
+  {#path_name,                                                                     \
+   target::runs,                                                                   \
+   {fft_simd::lanes<target::element>, &path_name##_forward, &path_name##_backward, \
+    &path_name##_forward_alone, &path_name##_backward_alone}},
 const path_row rows[] = {FFT_CODE_PATHS(FFT_PATH_ROW)};
 #undef FFT_PATH_ROW
 
@@ -56,7 +60,7 @@ const char* name(code_path p) {
 }
 
 const path_driver& current_driver() {
-  return *row_of(current()).driver;
+  return row_of(current()).driver;
 }
 
 }  // namespace fft_path

@@ -18,8 +18,8 @@ namespace fft_path {
 // or eight of its groups side by side and its butterflies four or eight at
 // a time. The enum, the table of paths (code_path.cpp), on_current_path and
 // the tests' per-path instantiation are all made from this list. Adding a
-// path is one entry here and its own file, real_fft_NAME.cpp, which builds
-// the real FFT's driver for it (NAME_driver below).
+// path is one entry here and the files that build the parts of the real
+// FFT's driver for it (FFT_PATH_PARTS below), one line each.
 #define FFT_CODE_PATHS(path)                                            \
   path(plain, fft_simd::plain_target) path(avx2, fft_simd::avx2_target) \
       path(avx512, fft_simd::avx512_target)
@@ -47,21 +47,38 @@ void set(code_path p);
 // The name of p, for test messages.
 const char* name(code_path p);
 
-// The real FFT's driver built for one path (real_fft_driver.h): the
-// transform, forward or backward, arguments as real_fft_forward_passes
+// A part of the real FFT's driver built for one path (real_fft_driver.h):
+// the transform in one direction, arguments as real_fft_forward_passes
 // (real_fft_passes.h), and one pass on its own, for the passes' test
-// interface (w[q - 1] is the twiddle vector w_q).
-struct path_driver {
-  void (*transform)(bool forward, fft_simd::idx m, fft_simd::idx n, double* data, double* scratch,
+// interface (w[q - 1] is the twiddle vector w_q), for the layouts of the
+// part: many sequences, or a sequence held alone (m = mdim = 1) on a path
+// with vectors.
+struct driver_part {
+  void (*transform)(fft_simd::idx m, fft_simd::idx n, double* data, double* scratch,
                     fft_simd::idx mdim, const double* twiddles_at, const double* record);
-  void (*one_pass)(bool forward, fft_simd::idx p, fft_simd::idx m, fft_simd::idx D, fft_simd::idx L,
-                   double* a, double* b, fft_simd::idx mdim, const double* const* w);
+  void (*one_pass)(fft_simd::idx p, fft_simd::idx m, fft_simd::idx D, fft_simd::idx L, double* a,
+                   double* b, fft_simd::idx mdim, const double* const* w);
 };
 
-// The driver of each path, built in the path's own file.
-#define FFT_PATH_DRIVER(path_name, target) extern const path_driver path_name##_driver;
-FFT_CODE_PATHS(FFT_PATH_DRIVER)
-#undef FFT_PATH_DRIVER
+// The parts of each path's driver, each built in a file of its own so that
+// they compile side by side: real_fft_NAME_forward.cpp and
+// real_fft_NAME_backward.cpp for many sequences, and on a path with
+// vectors real_fft_NAME_forward_alone.cpp and real_fft_NAME_backward_alone.cpp
+// for a sequence held alone (a path without them holds it as one of many).
+#define FFT_PATH_PARTS(path_name, target)                                                        \
+  extern const driver_part path_name##_forward, path_name##_backward, path_name##_forward_alone, \
+      path_name##_backward_alone;
+FFT_CODE_PATHS(FFT_PATH_PARTS)
+#undef FFT_PATH_PARTS
+
+// The driver of one path: the lanes of its vectors and its parts.
+struct path_driver {
+  fft_simd::idx lanes;
+  const driver_part* forward;
+  const driver_part* backward;
+  const driver_part* forward_alone;
+  const driver_part* backward_alone;
+};
 
 // The driver of the current path.
 const path_driver& current_driver();

@@ -46,8 +46,10 @@ struct twiddles {
 };
 
 // The forms of a pass beyond the plain one, for a sequence held alone (the
-// first three) and for the last pass of a transform (radix_pass).
+// first three) and for the last pass of a transform (radix_pass), and the
+// count of sequences where the driver knows it (0: any m).
 struct pass_form {
+  idx count = 0;
   bool alone = false;
   bool four_lanes = false;
   bool halves = false;
@@ -139,7 +141,7 @@ FFT_INLINE inline void edge_butterflies(const R& r, const S& sd, idx m, idx D, i
       x[j] = fwd ? sd.in(at_even, k, j + 1) : sd.in(at, j + 1, k);
       y[j] = fwd ? sd.out(at, j + 1, k) : sd.out(at_even, k, j + 1);
     }
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    each_sequence<T, S::kind.count>(m, [&]<class U>(idx s) FFT_INLINE {
       U u[p], v[p];
       for (int j = 0; j < p; ++j)
         sd.get(u[j], x[j] + s);
@@ -181,7 +183,7 @@ FFT_INLINE inline void across_sequences(const R& r, const S& sd, idx m, idx D, i
     yr[j] = fwd ? sd.out(at - 1, j + 1, k) : sd.out(i - 1, k, j + 1);
     yi[j] = fwd ? sd.out(at, j + 1, k) : sd.out(i, k, j + 1);
   }
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+  each_sequence<T, S::kind.count>(m, [&]<class U>(idx s) FFT_INLINE {
     cpx<U> x[p], y[p];
     for (int j = 0; j < p; ++j) {
       sd.get(x[j].re, xr[j] + s);
@@ -354,7 +356,7 @@ inline general_shapes shapes_of(idx m, idx D, idx p, idx L, double* a, idx mdim_
 template <class T, class F>
 FFT_INLINE inline void two_rows(idx m, double* r1, double* r2, const double* x1, const double* x2,
                                 const F& f) {
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+  each_sequence<T>(m, [&]<class U>(idx s) FFT_INLINE {
     U u1, u2, v1, v2;
     load(u1, x1 + s);
     load(u2, x2 + s);
@@ -379,7 +381,7 @@ FFT_INLINE inline void pair_slices(const general_shapes& g, idx j, const double*
       const double *arc = g.SA(i - 1, k, jc), *aic = g.SA(i, k, jc);
       double *brj = g.SB(i - 1, k, j), *bij = g.SB(i, k, j);
       double *brc = g.SB(i - 1, k, jc), *bic = g.SB(i, k, jc);
-      each_sequence<T>(g.m, [=]<class U>(idx s) FFT_INLINE {
+      each_sequence<T>(g.m, [&]<class U>(idx s) FFT_INLINE {
         cpx<U> x[2], y[2];
         load(x[0].re, arj + s);
         load(x[0].im, aij + s);
@@ -434,7 +436,7 @@ FFT_INLINE inline void dft_terms(const general_shapes& g, idx l, double ar1, dou
   for (idx t = 1; t <= g.I; ++t) {
     double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
     const double *c1 = from(t, 1, 1), *c2 = from(t, 2, 1), *cp = from(t, g.p, 1);
-    each_sequence<T>(g.m, [=]<class U>(idx s) FFT_INLINE {
+    each_sequence<T>(g.m, [&]<class U>(idx s) FFT_INLINE {
       U x1, x2, xp;
       load(x1, c1 + s);
       load(x2, c2 + s);
@@ -455,7 +457,7 @@ FFT_INLINE inline void dft_terms(const general_shapes& g, idx l, double ar1, dou
     for (idx t = 1; t <= g.I; ++t) {
       double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
       const double *cj = from(t, j, 1), *cjc = from(t, jc, 1);
-      each_sequence<T>(g.m, [=]<class U>(idx s) FFT_INLINE {
+      each_sequence<T>(g.m, [&]<class U>(idx s) FFT_INLINE {
         U vl, vlc, xj, xjc;
         load(vl, hl + s);
         load(vlc, hlc + s);
@@ -489,7 +491,7 @@ FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>&
     for (idx t = 1; t <= g.I; ++t) {
       double* h1 = acc(t, 1, 1);
       const double* cj = from(t, j, 1);
-      each_sequence<T>(g.m, [=]<class U>(idx s) FFT_INLINE {
+      each_sequence<T>(g.m, [&]<class U>(idx s) FFT_INLINE {
         U v, x;
         load(v, h1 + s);
         load(x, cj + s);

@@ -8,6 +8,7 @@
 
 #include "transforms/code_path.h"
 #include "transforms/real_fft_passes.h"
+#include "transforms/real_fft_plan.h"
 #include "transforms/vector_types.h"
 
 namespace {
@@ -16,13 +17,24 @@ using fft_simd::idx;
 
 enum class direction { forward, backward };
 
+// The part of the current path's driver for the direction and layout: a
+// sequence held alone (m = mdim = 1) on a path with vectors, or many.
+template <direction dir>
+const fft_path::driver_part& part_for(idx m, idx mdim) {
+  const fft_path::path_driver& d = fft_path::current_driver();
+  const bool alone = fft_plan::layout_of(m, 0, mdim, d.lanes) == fft_plan::layout::alone;
+  if constexpr (dir == direction::forward)
+    return alone ? *d.forward_alone : *d.forward;
+  else
+    return alone ? *d.backward_alone : *d.backward;
+}
+
 template <direction dir>
 void dispatch(std::int32_t m, std::int32_t n, double* data, double* scratch, std::int32_t mdim,
               const double* tw, const double* record) {
   if (m <= 0 || n <= 1)
     return;
-  fft_path::current_driver().transform(dir == direction::forward, m, n, data, scratch, mdim, tw,
-                                       record);
+  part_for<dir>(m, mdim).transform(m, n, data, scratch, mdim, tw, record);
 }
 
 // The twiddle vectors of a pass: w[q - 1] is w_q.
@@ -38,7 +50,7 @@ void dispatch_pass(idx p, idx m, idx D, idx L, const double* a, double* b, idx m
   // Only the general pass works in its input, and the test interface
   // hands it writable arrays; the radix passes only read theirs.
   double* const in = const_cast<double*>(a);
-  fft_path::current_driver().one_pass(dir == direction::forward, p, m, D, L, in, b, mdim, tw.w);
+  part_for<dir>(m, mdim).one_pass(p, m, D, L, in, b, mdim, tw.w);
 }
 
 twiddles vectors(std::initializer_list<const double*> w) {

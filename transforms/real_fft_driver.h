@@ -1,10 +1,10 @@
 // The real FFT's pass driver, for both directions: it forms the plan of a
 // call (real_fft_plan.h) and runs its steps, each pass built out of line
 // for the arrangement and form it runs in. Generic over the instruction
-// set of a code path (vector_types.h); each path's own file
-// (real_fft_plain.cpp, real_fft_avx2.cpp, real_fft_avx512.cpp) builds it
-// for that path with driver_for, so that the paths compile side by side,
-// and the table of paths (code_path.cpp) chooses among them.
+// set of a code path (vector_types.h); each part of a path's driver
+// (code_path.h: a direction, for many sequences or for a sequence held
+// alone) is built by a file of its own with part_for, so that the parts
+// compile side by side, and the table of paths (code_path.cpp) holds them.
 #pragma once
 
 #include <cmath>
@@ -19,7 +19,7 @@ namespace fft_driver {
 
 using fft_passes::direction;
 
-// Each code path's file builds its own copy of what follows, with internal
+// Each part's file builds its own copy of what follows, with internal
 // linkage: the compiler then sees every call of each pass function and
 // specialises it for the constants its callers pass.
 namespace {
@@ -63,6 +63,9 @@ struct pass_arrays {
   }
 };
 
+template <class Target>
+constexpr idx lanes_of = lanes<typename Target::element>;
+
 // One pass, built out of line for each code path, radix, count of
 // sequences the compiler is told (M; 0 for any count m) and form
 // (radix_passes.h): the compiler's time grows with the code it optimises
@@ -72,8 +75,9 @@ struct radix_body {
   template <class T>
   FFT_INLINE void operator()(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
                              idx mdim_b, twiddles tw, double scale) const {
-    fft_passes::radix_pass<dir, T, form>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a, b,
-                                         mdim_b, tw, scale);
+    constexpr pass_form counted{M, form.alone, form.four_lanes, form.halves, form.scaled};
+    fft_passes::radix_pass<dir, T, counted>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a,
+                                            b, mdim_b, tw, scale);
   }
 };
 template <direction dir, idx M>
@@ -143,6 +147,7 @@ FFT_INLINE inline void alone_step(const step& s, const pass_geometry& g, pass_ar
   constexpr pass_form four_scaled{.four_lanes = true, .scaled = true};
   constexpr pass_form halves_scaled{.halves = true, .scaled = true};
   constexpr pass_form one_scaled{.alone = true, .scaled = true}, scaled{.scaled = true};
+  constexpr bool eight = lanes_of<Target> >= 8;  // eight groups side by side take eight lanes
   if (s.scaled) {
     if constexpr (dir == direction::forward) {
       if (s.in == arrangement::four_lanes)
@@ -150,33 +155,32 @@ FFT_INLINE inline void alone_step(const step& s, const pass_geometry& g, pass_ar
       if (s.in == arrangement::one)
         return pass_in_lanes<dir, Target, 1, one_scaled>(g, a, scale);
     } else {
-      switch (s.in) {
-        case arrangement::lanes8_halves:
+      if constexpr (eight) {
+        if (s.in == arrangement::lanes8_halves)
           return pass_in_lanes<dir, Target, 8, halves_scaled>(g, a, scale);
-        case arrangement::lanes8:
+        if (s.in == arrangement::lanes8)
           return pass_in_lanes<dir, Target, 8, scaled>(g, a, scale);
-        case arrangement::lanes4:
-          return pass_in_lanes<dir, Target, 4, scaled>(g, a, scale);
-        case arrangement::one:
-          return pass_in_lanes<dir, Target, 1, one_scaled>(g, a, scale);
-        default:
-          break;
       }
+      if (s.in == arrangement::lanes4)
+        return pass_in_lanes<dir, Target, 4, scaled>(g, a, scale);
+      if (s.in == arrangement::one)
+        return pass_in_lanes<dir, Target, 1, one_scaled>(g, a, scale);
     }
     __builtin_trap();  // no plan asks for another scaled form
   }
-  switch (s.in) {
-    case arrangement::four_lanes:
-      return pass_in_lanes<dir, Target, 1, four>(g, a, scale);
-    case arrangement::lanes8_halves:
+  if constexpr (eight) {
+    if (s.in == arrangement::lanes8_halves)
       return pass_in_lanes<dir, Target, 8, halves>(g, a, scale);
-    case arrangement::lanes8:
+    if (s.in == arrangement::lanes8)
       return pass_in_lanes<dir, Target, 8, pass_form{}>(g, a, scale);
-    case arrangement::lanes4:
-      return pass_in_lanes<dir, Target, 4, pass_form{}>(g, a, scale);
-    default:
-      return pass_in_lanes<dir, Target, 1, one>(g, a, scale);
   }
+  if (s.in == arrangement::four_lanes)
+    return pass_in_lanes<dir, Target, 1, four>(g, a, scale);
+  if (s.in == arrangement::lanes4)
+    return pass_in_lanes<dir, Target, 4, pass_form{}>(g, a, scale);
+  if (s.in == arrangement::one)
+    return pass_in_lanes<dir, Target, 1, one>(g, a, scale);
+  __builtin_trap();  // no plan asks for another arrangement on this path
 }
 
 // regroup moves the output of a pass (groups of R = D p elements, L of them)
@@ -294,14 +298,11 @@ struct scale_body {
   }
 };
 
-template <class Target>
-constexpr idx lanes_of = lanes<typename Target::element>;
-
 // The steps of plan pl on m sequences, from the arrays of a into result
 // (rows result_dim apart): the passes of many sequences store a scaled
-// result there, those of a sequence held alone in the other array, which
-// the plan has made the data array.
-template <direction dir, class Target>
+// result there, those of a sequence held alone (alone) in the other array,
+// which the plan has made the data array.
+template <direction dir, class Target, bool alone>
 FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx n, pass_arrays& a,
                                 double* result, idx result_dim, double scale) {
   for (int t = 0; t < pl.count; ++t) {
@@ -312,20 +313,12 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
                                              scale);
       continue;
     }
-    if constexpr (lanes_of < Target >> 1) {
-      // Only a path with vectors holds a sequence alone in lanes.
-      if (s.what == step::kind::regroup) {
+    if constexpr (alone) {
+      if (s.what == step::kind::regroup)
         rearrange<Target>(s.from, s.to, g, a);
-        a.advance();
-        continue;
-      }
-      if (s.in != arrangement::rows) {
+      else
         alone_step<dir, Target>(s, g, a, scale);
-        a.advance();
-        continue;
-      }
-    }
-    if (s.scaled) {
+    } else if (s.scaled) {
       pass_on<dir, Target, 0, pass_form{.scaled = true}>(g.p, m, g.D, g.L, a.current, a.current_dim,
                                                          result, result_dim, vectors_of(g), scale);
     } else {
@@ -336,13 +329,15 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
   }
 }
 
-// The plan of the call, run on all the sequences at once or block by block.
-template <direction dir, class Target>
+// The plan of the call, run on all the sequences at once or block by block
+// (a sequence held alone, when alone).
+template <direction dir, class Target, bool alone>
 FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, idx mdim,
                                  const double* twiddles_at, const double* record) {
   const factor_walk f = fft_plan::walk(twiddles_at, record);
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
-  const fft_plan::layout where = fft_plan::layout_of(m, n, mdim, lanes_of<Target>);
+  const fft_plan::layout where =
+      alone ? fft_plan::layout::alone : fft_plan::layout_of(m, n, mdim, 1);
   const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
   const bool blocks = where == fft_plan::layout::blocks;
   const idx block = blocks ? fft_plan::sequence_block : m;
@@ -350,55 +345,48 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
     const idx mb = m - s0 < block ? m - s0 : block;
     pass_arrays a = blocks ? pass_arrays{data + s0, mdim, scratch, scratch + n * block, mb}
                            : pass_arrays{data, mdim, scratch, data, mdim};
-    run_plan<dir, Target>(pl, f, mb, n, a, data + s0, mdim, scale);
+    run_plan<dir, Target, alone>(pl, f, mb, n, a, data + s0, mdim, scale);
   }
 }
 
-// The transform in the direction asked, in a function built for the
+// The transform in direction dir, in a function built for the
 // instruction set of Target.
-template <direction dir, class Target>
+template <direction dir, class Target, bool alone>
 struct transform_body {
   template <class>
   FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
                              const double* tw, const double* record) const {
-    transform<dir, Target>(m, n, data, scratch, mdim, tw, record);
+    transform<dir, Target, alone>(m, n, data, scratch, mdim, tw, record);
   }
 };
-template <class Target>
-void transform_on(bool forward, idx m, idx n, double* data, double* scratch, idx mdim,
-                  const double* tw, const double* record) {
-  if (forward)
-    Target::template run<transform_body<direction::forward, Target>>(m, n, data, scratch, mdim, tw,
-                                                                     record);
-  else
-    Target::template run<transform_body<direction::backward, Target>>(m, n, data, scratch, mdim, tw,
-                                                                      record);
+template <direction dir, class Target, bool alone>
+void transform_on(idx m, idx n, double* data, double* scratch, idx mdim, const double* tw,
+                  const double* record) {
+  Target::template run<transform_body<dir, Target, alone>>(m, n, data, scratch, mdim, tw, record);
 }
 
-// One pass on its own, for the passes' test interface.
-template <class Target>
-void one_pass_on(bool forward, idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
+// One pass on its own, for the passes' test interface: on a sequence held
+// alone, or across the sequences.
+template <direction dir, class Target, bool alone>
+void one_pass_on(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
                  const double* const* w) {
   twiddles tw;
   for (int q = 0; q < 16; ++q)
     tw.w[q] = w[q];
-  constexpr pass_form alone{.alone = true};
-  if (m == 1 && mdim == 1 && forward)
-    pass_on<direction::forward, Target, 1, alone>(p, 1, D, L, a, 1, b, 1, tw);
-  else if (m == 1 && mdim == 1)
-    pass_on<direction::backward, Target, 1, alone>(p, 1, D, L, a, 1, b, 1, tw);
-  else if (forward)
-    pass_on<direction::forward, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
+  if constexpr (alone)
+    pass_on<dir, Target, 1, pass_form{.alone = true}>(p, 1, D, L, a, 1, b, 1, tw);
   else
-    pass_on<direction::backward, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
+    pass_on<dir, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
 }
 
-// The driver built for the instruction set of Target, for its row in the
-// table of paths; empty where the build has no such path.
-template <class Target>
-constexpr fft_path::path_driver driver_for() {
+// The part of the driver built for the instruction set of Target, in
+// direction dir, for many sequences or (alone) a sequence held alone; empty
+// where the build has no such path. The plans of the part's layouts take
+// only the passes built here.
+template <class Target, direction dir, bool alone>
+constexpr fft_path::driver_part part_for() {
   if constexpr (Target::built)
-    return {&transform_on<Target>, &one_pass_on<Target>};
+    return {&transform_on<dir, Target, alone>, &one_pass_on<dir, Target, alone>};
   else
     return {nullptr, nullptr};
 }

@@ -44,8 +44,17 @@ view<P> rows_view(P x, idx mdim, idx D, idx E) {
 
 // f.template operator()<U>(s) for the sequences s = 0 .. m-1, s stepping by
 // the lanes of U: U = T while a whole T fits, then four lanes, then one.
-template <class T, class F>
+// Where the caller knows m = N of one, four or eight, only the element that
+// loop would take is built.
+template <class T, idx N = 0, class F>
 FFT_INLINE inline void each_sequence(idx m, const F& f) {
+  if constexpr (N == 1) {
+    return f.template operator()<double>(0);
+  } else if constexpr (N == 4 && fft_simd::lanes<T> >= 4) {
+    return f.template operator()<fft_simd::f64x4>(0);
+  } else if constexpr (N == 8 && fft_simd::lanes<T> >= 8) {
+    return f.template operator()<fft_simd::f64x8>(0);
+  }
   idx s = 0;
   if constexpr (fft_simd::lanes<T> >= 8)
     for (; s + 8 <= m; s += 8)
