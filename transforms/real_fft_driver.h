@@ -329,6 +329,51 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
   }
 }
 
+// The sequences before the blocks (lead of them) and after them (tail),
+// from the data array (rows m apart) side by side into rows of gathered
+// (width apart), or back when not in.
+template <bool in>
+struct gather_body {
+  template <class T>
+  FFT_INLINE void operator()(idx lead, idx tail, idx m, idx n, double* data, double* gathered,
+                             idx width) const {
+    for (idx j = 0; j < n; ++j) {
+      double* const row = data + m * j;
+      double* const to = gathered + width * j;
+      if constexpr (in) {
+        fft_storage::copy_row<T>(lead, row, to);
+        fft_storage::copy_row<T>(tail, row + m - tail, to + lead);
+      } else {
+        fft_storage::copy_row<T>(lead, to, row);
+        fft_storage::copy_row<T>(tail, to + lead, row + m - tail);
+      }
+    }
+  }
+};
+
+// Many sequences side by side in blocks (layout blocks), where places_of
+// puts them, each through the two parts of the scratch array; then the
+// sequences gathered from before and after the blocks, as one more block.
+template <direction dir, class Target>
+FFT_INLINE inline void run_blocks(const plan& pl, const factor_walk& f, idx m, idx n, double* data,
+                                  double* scratch, double scale) {
+  constexpr idx block = fft_plan::sequence_block;
+  const fft_plan::block_places b = fft_plan::places_of(m, n, data, scratch, lanes_of<Target>);
+  const idx end = m - b.tail;
+  for (idx s0 = b.lead; s0 < end; s0 += block) {
+    const idx mb = end - s0 < block ? end - s0 : block;
+    pass_arrays a{data + s0, m, b.x, b.y, fft_plan::whole_lines(mb)};
+    run_plan<dir, Target, false>(pl, f, mb, n, a, data + s0, m, scale);
+  }
+  if (b.lead == 0)
+    return;
+  constexpr idx width = 8;
+  Target::template run_apart<gather_body<true>>(b.lead, b.tail, m, n, data, b.x, width);
+  pass_arrays a{b.x, width, b.x + width * n, b.y, width};
+  run_plan<dir, Target, false>(pl, f, width, n, a, b.x, width, scale);
+  Target::template run_apart<gather_body<false>>(b.lead, b.tail, m, n, data, b.x, width);
+}
+
 // The plan of the call, run on all the sequences at once or block by block
 // (a sequence held alone, when alone).
 template <direction dir, class Target, bool alone>
@@ -339,14 +384,12 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   const fft_plan::layout where =
       alone ? fft_plan::layout::alone : fft_plan::layout_of(m, n, mdim, 1);
   const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
-  const bool blocks = where == fft_plan::layout::blocks;
-  const idx block = blocks ? fft_plan::sequence_block : m;
-  for (idx s0 = 0; s0 < m; s0 += block) {
-    const idx mb = m - s0 < block ? m - s0 : block;
-    pass_arrays a = blocks ? pass_arrays{data + s0, mdim, scratch, scratch + n * block, mb}
-                           : pass_arrays{data, mdim, scratch, data, mdim};
-    run_plan<dir, Target, alone>(pl, f, mb, n, a, data + s0, mdim, scale);
+  if constexpr (!alone) {
+    if (where == fft_plan::layout::blocks)
+      return run_blocks<dir, Target>(pl, f, m, n, data, scratch, scale);
   }
+  pass_arrays a{data, mdim, scratch, data, mdim};
+  run_plan<dir, Target, alone>(pl, f, m, n, a, data, mdim, scale);
 }
 
 // The transform in direction dir, in a function built for the
