@@ -75,7 +75,11 @@ struct radix_body {
   template <class T>
   FFT_INLINE void operator()(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
                              idx mdim_b, twiddles tw, double scale) const {
-    constexpr pass_form counted{M, form.alone, form.four_lanes, form.halves, form.scaled};
+    constexpr pass_form counted = [] {
+      pass_form c = form;
+      c.count = M;
+      return c;
+    }();
     fft_passes::radix_pass<dir, T, counted>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a,
                                             b, mdim_b, tw, scale);
   }
@@ -105,6 +109,11 @@ template <direction dir, class Target, idx M, pass_form form = pass_form{}>
 FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                idx mdim_b, const twiddles& tw, double scale = 1.0) {
   if constexpr (form.four_lanes) {
+    return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  } else if constexpr (form.in_place) {
+    // The plan runs only the passes of radix 2 and 4 in place.
+    if (p == 2)
+      return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
     return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
   } else {
     switch (p) {
@@ -298,6 +307,20 @@ struct scale_body {
   }
 };
 
+// The pass g with one group in place in x (rows mdim apart), its result
+// scaled when scaled: the last forward pass or the first backward one, in
+// the data array (real_fft_plan.h).
+template <direction dir, class Target>
+FFT_INLINE inline void in_place_on(bool scaled, idx m, const pass_geometry& g, double* x, idx mdim,
+                                   double scale) {
+  constexpr pass_form in_place{.in_place = true}, in_place_scaled{.scaled = true, .in_place = true};
+  if (scaled)
+    pass_on<dir, Target, 0, in_place_scaled>(g.p, m, g.D, 1, x, mdim, x, mdim, vectors_of(g),
+                                             scale);
+  else
+    pass_on<dir, Target, 0, in_place>(g.p, m, g.D, 1, x, mdim, x, mdim, vectors_of(g), scale);
+}
+
 // The steps of plan pl on m sequences, from the arrays of a into result
 // (rows result_dim apart): the passes of many sequences store a scaled
 // result there, those of a sequence held alone (alone) in the other array,
@@ -318,6 +341,9 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
         rearrange<Target>(s.from, s.to, g, a);
       else
         alone_step<dir, Target>(s, g, a, scale);
+    } else if (s.in_place) {
+      in_place_on<dir, Target>(s.scaled, m, g, a.current, a.current_dim, scale);
+      continue;  // the data stays where it is
     } else if (s.scaled) {
       pass_on<dir, Target, 0, pass_form{.scaled = true}>(g.p, m, g.D, g.L, a.current, a.current_dim,
                                                          result, result_dim, vectors_of(g), scale);

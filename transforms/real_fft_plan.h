@@ -147,6 +147,7 @@ struct step {
   arrangement in;
   bool scaled;
   std::uint8_t from, to;
+  bool in_place = false;  // a pass from the array holding the data into itself
 };
 
 struct plan {
@@ -169,18 +170,31 @@ inline void finish(plan& pl, const factor_walk& f, bool forward, bool writes_dat
     pl.add({step::kind::scale, 0, arrangement::rows, false, 1, 1});
 }
 
+// The pass of the first factor has one group (L = 1): its straight and
+// packed sides are the same rows, and a radix-2 or radix-4 pass with even
+// D can work in place (radix_passes.h).
+inline bool works_in_place(const pass_geometry& g) {
+  return g.L == 1 && (g.p == 2 || g.p == 4) && g.D % 2 == 0;
+}
+
 // Many sequences: one pass a factor. Unblocked, the passes alternate
 // between data and scratch from the data on, so the last one writes into
-// the data array when their count is even; in blocks the first pass moves
-// the block into the scratch array, and every pass after it can store the
-// result back into the data array.
+// the data array when their count is even; when it is odd, the pass of the
+// first factor (the last forward, the first backward) runs in place in the
+// data array where it can, else a scale step ends the plan. In blocks the
+// first pass moves the block into the scratch array, and every pass after
+// it can store the result back into the data array.
 inline plan plan_rows(const factor_walk& f, bool forward, layout where) {
   plan pl;
   pl.count = 0;
-  for (int t = 0; t < f.count; ++t)
-    pl.add({step::kind::pass, static_cast<std::uint8_t>(forward ? f.count - 1 - t : t),
-            arrangement::rows, false, 1, 1});
-  finish(pl, f, forward, where == layout::blocks ? f.count >= 2 : f.count % 2 == 0);
+  const bool in_place = where == layout::sequences && f.count % 2 == 1 && works_in_place(f.pass[0]);
+  for (int t = 0; t < f.count; ++t) {
+    const int q = forward ? f.count - 1 - t : t;
+    pl.add({step::kind::pass, static_cast<std::uint8_t>(q), arrangement::rows, false, 1, 1,
+            in_place && q == 0});
+  }
+  finish(pl, f, forward,
+         where == layout::blocks ? f.count >= 2 : (f.count - (in_place ? 1 : 0)) % 2 == 0);
   return pl;
 }
 
