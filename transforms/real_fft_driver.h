@@ -89,7 +89,7 @@ struct general_body {
   template <class T>
   FFT_INLINE void operator()(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                              idx mdim_b, const double* w) const {
-    fft_passes::general_pass<dir, T>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
+    fft_passes::general_pass<dir, T, M>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
   }
 };
 template <direction dir, class Target, idx M, pass_form form, int p>
@@ -118,7 +118,12 @@ FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a
   } else {
     switch (p) {
       case 2:
-        return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+        // The factor 2 is always the first (real_fft_setup.cpp), with one
+        // group: it never runs on groups in lanes.
+        if constexpr (M == 4 || M == 8)
+          __builtin_trap();
+        else
+          return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
       case 3:
         return radix_on<dir, Target, M, form, 3>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
       case 4:

@@ -66,26 +66,14 @@ FFT_INLINE inline void each_sequence(idx m, const F& f) {
     f.template operator()<double>(s);
 }
 
-// Copies of whole rows, for every sequence.
-template <class T>
+// Copies of whole rows, for every sequence (m = N where N is not 0).
+template <class T, idx N = 0>
 FFT_INLINE inline void copy_row(idx m, const double* from, double* to) {
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+  each_sequence<T, N>(m, [=]<class U>(idx s) FFT_INLINE {
     U v;
     fft_simd::load(v, from + s);
     fft_simd::store(to + s, v);
   });
-}
-
-// f.template operator()<c>(s0) over the sequences s0 .. s0 + c - 1, eight
-// at a time and then one by one: for bodies that carry values from row to
-// row, which then stay in registers.
-template <class F>
-FFT_INLINE inline void by_eights(idx m, const F& f) {
-  idx s0 = 0;
-  for (; s0 + 8 <= m; s0 += 8)
-    f.template operator()<8>(s0);
-  for (; s0 < m; ++s0)
-    f.template operator()<1>(s0);
 }
 
 // f.template operator()<U, c>(s0) over groups of c elements U of
