@@ -46,14 +46,16 @@ struct twiddles {
 };
 
 // The forms of a pass beyond the plain one, for a sequence held alone (the
-// first three) and for the last pass of a transform (radix_pass), and the
-// count of sequences where the driver knows it (0: any m).
+// first three), for the last pass of a transform (radix_pass) and for a
+// pass with one group that works in place (in_place_pass), and the count
+// of sequences where the driver knows it (0: any m).
 struct pass_form {
   idx count = 0;
   bool alone = false;
   bool four_lanes = false;
   bool halves = false;
   bool scaled = false;
+  bool in_place = false;
 };
 
 // The two sides of a pass of radix p in a form, as the butterflies of every
@@ -124,67 +126,84 @@ struct pass_sides {
   }
 };
 
-// The first element of every group (first) or, for even D, the last: p
-// reals in, p reals out, across the sequences. Slice j (from 0 here) of the
-// packed side sits at i for even j and at the mirror for odd j
-// (radix_butterflies.h).
-template <direction dir, class T, bool first, class R, class S>
-FFT_INLINE inline void edge_butterflies(const R& r, const S& sd, idx m, idx D, idx L) {
-  constexpr int p = R::p;
-  constexpr bool fwd = dir == direction::forward;
-  const idx at_even = first ? 1 : D, at_odd = first ? D : 1;
-  for (idx k = 1; k <= L; ++k) {
-    const double* x[p];
-    double* y[p];
+// An edge butterfly of group k: the first element of the group (first) or,
+// for even D, the last: p reals in, p reals out, across the sequences.
+// Slice j (from 0 here) of the packed side sits at i for even j and at the
+// mirror for odd j (radix_butterflies.h).
+template <direction dir, bool first, int p>
+struct edge_site {
+  static constexpr bool fwd = dir == direction::forward;
+  template <class U>
+  struct values {
+    U v[p];
+  };
+  const double* x[p];
+  double* y[p];
+
+  template <class S>
+  FFT_INLINE edge_site(const S& sd, idx D, idx k) {
+    const idx at_even = first ? 1 : D, at_odd = first ? D : 1;
     for (int j = 0; j < p; ++j) {
       const idx at = j % 2 == 0 ? at_even : at_odd;
       x[j] = fwd ? sd.in(at_even, k, j + 1) : sd.in(at, j + 1, k);
       y[j] = fwd ? sd.out(at, j + 1, k) : sd.out(at_even, k, j + 1);
     }
-    each_sequence<T, S::kind.count>(m, [&]<class U>(idx s) FFT_INLINE {
-      U u[p], v[p];
-      for (int j = 0; j < p; ++j)
-        sd.get(u[j], x[j] + s);
-      if constexpr (fwd && first)
-        r.forward_first(u, v);
-      else if constexpr (fwd)
-        r.forward_last(u, v);
-      else if constexpr (first)
-        r.backward_first(u, v);
-      else
-        r.backward_last(u, v);
-      for (int j = 0; j < p; ++j)
-        sd.put(y[j] + s, v[j]);
-    });
   }
-}
+  // The butterfly of the sequences from s, in elements U.
+  template <class U, class R, class S>
+  FFT_INLINE void form(const R& r, const S& sd, idx s, values<U>& out) const {
+    U u[p];
+    for (int j = 0; j < p; ++j)
+      sd.get(u[j], x[j] + s);
+    if constexpr (fwd && first)
+      r.forward_first(u, out.v);
+    else if constexpr (fwd)
+      r.forward_last(u, out.v);
+    else if constexpr (first)
+      r.backward_first(u, out.v);
+    else
+      r.backward_last(u, out.v);
+  }
+  template <class V, class S>
+  FFT_INLINE void put(const S& sd, idx s, const V& out) const {
+    for (int j = 0; j < p; ++j)
+      sd.put(y[j] + s, out.v[j]);
+  }
+};
 
-// The butterfly of odd i in group k, with its mirror ic = D + 2 - i, for
-// the sequences of a row: p pairs (re, im) in and out, twiddled on the
-// straight side.
-template <direction dir, class T, class R, class S>
-FFT_INLINE inline void across_sequences(const R& r, const S& sd, idx m, idx D, idx i, idx k,
-                                        const twiddles& tw) {
-  constexpr int p = R::p;
-  constexpr bool fwd = dir == direction::forward;
-  const idx ic = D + 2 - i;
+// The butterfly of odd i in group k, with its mirror ic = D + 2 - i: p
+// pairs (re, im) in and out across the sequences, twiddled on the straight
+// side.
+template <direction dir, int p>
+struct middle_site {
+  static constexpr bool fwd = dir == direction::forward;
+  template <class U>
+  struct values {
+    cpx<U> y[p];
+  };
   double c[p], sn[p];
-  for (int q = 1; q < p; ++q) {
-    c[q] = tw.w[q - 1][i - 3];
-    sn[q] = tw.w[q - 1][i - 2];
-  }
-  // Slice j's pair: straight at i, packed at i or the mirror.
   const double *xr[p], *xi[p];
   double *yr[p], *yi[p];
-  for (int j = 0; j < p; ++j) {
-    const idx at = j % 2 == 0 ? i : ic;
-    xr[j] = fwd ? sd.in(i - 1, k, j + 1) : sd.in(at - 1, j + 1, k);
-    xi[j] = fwd ? sd.in(i, k, j + 1) : sd.in(at, j + 1, k);
-    yr[j] = fwd ? sd.out(at - 1, j + 1, k) : sd.out(i - 1, k, j + 1);
-    yi[j] = fwd ? sd.out(at, j + 1, k) : sd.out(i, k, j + 1);
+
+  template <class S>
+  FFT_INLINE middle_site(const S& sd, idx D, idx i, idx k, const twiddles& tw) {
+    const idx ic = D + 2 - i;
+    for (int q = 1; q < p; ++q) {
+      c[q] = tw.w[q - 1][i - 3];
+      sn[q] = tw.w[q - 1][i - 2];
+    }
+    // Slice j's pair: straight at i, packed at i or the mirror.
+    for (int j = 0; j < p; ++j) {
+      const idx at = j % 2 == 0 ? i : ic;
+      xr[j] = fwd ? sd.in(i - 1, k, j + 1) : sd.in(at - 1, j + 1, k);
+      xi[j] = fwd ? sd.in(i, k, j + 1) : sd.in(at, j + 1, k);
+      yr[j] = fwd ? sd.out(at - 1, j + 1, k) : sd.out(i - 1, k, j + 1);
+      yi[j] = fwd ? sd.out(at, j + 1, k) : sd.out(i, k, j + 1);
+    }
   }
-  each_sequence<T, S::kind.count>(m, [&]<class U>(idx s) FFT_INLINE {
-    cpx<U> x[p], y[p];
+  template <class U, class R, class S>
+  FFT_INLINE void form(const R& r, const S& sd, idx s, values<U>& out) const {
+    cpx<U> x[p];
     for (int j = 0; j < p; ++j) {
       sd.get(x[j].re, xr[j] + s);
       sd.get(x[j].im, xi[j] + s);
@@ -194,19 +213,53 @@ FFT_INLINE inline void across_sequences(const R& r, const S& sd, idx m, idx D, i
         const cpx<U> a = x[j];
         fft_radix::twiddle_conjugate(x[j], c[j], sn[j], a.re, a.im);
       }
-      r.forward(x, y);
+      r.forward(x, out.y);
     } else {
-      r.backward(x, y);
+      r.backward(x, out.y);
       for (int j = 1; j < p; ++j) {
-        const cpx<U> d = y[j];
-        fft_radix::twiddle(y[j].re, y[j].im, c[j], sn[j], d);
+        const cpx<U> d = out.y[j];
+        fft_radix::twiddle(out.y[j].re, out.y[j].im, c[j], sn[j], d);
       }
     }
+  }
+  template <class V, class S>
+  FFT_INLINE void put(const S& sd, idx s, const V& out) const {
     for (int j = 0; j < p; ++j) {
-      sd.put(yr[j] + s, y[j].re);
-      sd.put(yi[j] + s, y[j].im);
+      sd.put(yr[j] + s, out.y[j].re);
+      sd.put(yi[j] + s, out.y[j].im);
     }
+  }
+};
+
+// The butterfly of site a for the sequences of a row.
+template <class T, class R, class S, class A>
+FFT_INLINE inline void across_sequences(const R& r, const S& sd, idx m, const A& a) {
+  each_sequence<T, S::kind.count>(m, [&]<class U>(idx s) FFT_INLINE {
+    typename A::template values<U> va;
+    a.template form<U>(r, sd, s, va);
+    a.put(sd, s, va);
   });
+}
+
+// The butterflies of sites a and b together, the inputs of both read before
+// either stores: a butterfly and its mirror in a pass that works in place.
+template <class T, class R, class S, class A, class B>
+FFT_INLINE inline void across_sequences(const R& r, const S& sd, idx m, const A& a, const B& b) {
+  each_sequence<T, S::kind.count>(m, [&]<class U>(idx s) FFT_INLINE {
+    typename A::template values<U> va;
+    typename B::template values<U> vb;
+    a.template form<U>(r, sd, s, va);
+    b.template form<U>(r, sd, s, vb);
+    a.put(sd, s, va);
+    b.put(sd, s, vb);
+  });
+}
+
+// The edge butterflies of every group, first or last.
+template <direction dir, class T, bool first, class R, class S>
+FFT_INLINE inline void edge_butterflies(const R& r, const S& sd, idx m, idx D, idx L) {
+  for (idx k = 1; k <= L; ++k)
+    across_sequences<T>(r, sd, m, edge_site<dir, first, R::p>(sd, D, k));
 }
 
 // W = lanes(V) butterflies i, i + 2, .., i + 2W - 2 of group k of a
@@ -287,6 +340,24 @@ FFT_INLINE inline void batches_along(const R& r, const S& sd, idx D, idx& i, idx
   }
 }
 
+// A pass with one group (L = 1) and even D, of radix 2 or 4, in place (b
+// = a): with one group the straight side (i, 1, j) and the packed side (i,
+// j, 1) are the same rows, and each butterfly writes the rows its mirror
+// reads (the first element's, the last's), so the two run together.
+template <direction dir, class T, class R, class S>
+FFT_INLINE inline void in_place_pass(const R& r, const S& sd, idx m, idx D, const twiddles& tw) {
+  constexpr int p = R::p;
+  across_sequences<T>(r, sd, m, edge_site<dir, true, p>(sd, D, 1),
+                      edge_site<dir, false, p>(sd, D, 1));
+  for (idx i = 3; 2 * i <= D + 2; i += 2) {
+    const middle_site<dir, p> a(sd, D, i, 1, tw);
+    if (2 * i == D + 2)
+      across_sequences<T>(r, sd, m, a);  // its own mirror
+    else
+      across_sequences<T>(r, sd, m, a, middle_site<dir, p>(sd, D, D + 2 - i, 1, tw));
+  }
+}
+
 // One pass of radix p = R::p in direction dir, in the given form: the first
 // element of each group, the butterflies of odd i = 3 .. D with their
 // mirrors (along a sequence held alone, in vectors, as far as they fill
@@ -297,6 +368,11 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
   static_assert(!form.four_lanes || R::p == 4,
                 "only the radix-4 pass takes a sequence in four lanes");
   const pass_sides<dir, form, R::p> sd(D, L, a, mdim_a, b, mdim_b, scale);
+  if constexpr (form.in_place) {
+    static_assert(R::even_d && !form.alone && !form.four_lanes && !form.halves,
+                  "only the passes of radix 2 and 4 across the sequences run in place");
+    return in_place_pass<dir, T>(r, sd, m, D, tw);
+  }
   edge_butterflies<dir, T, true>(r, sd, m, D, L);
   if (D >= 3) {
     for (idx k = 1; k <= L; ++k) {
@@ -308,7 +384,7 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
           batches_along<dir, f64x4>(r, sd, D, i, k, tw);
       }
       for (; i <= D; i += 2)
-        across_sequences<dir, T>(r, sd, m, D, i, k, tw);
+        across_sequences<T>(r, sd, m, middle_site<dir, R::p>(sd, D, i, k, tw));
     }
   }
   if constexpr (R::even_d) {

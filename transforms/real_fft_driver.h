@@ -75,7 +75,11 @@ struct radix_body {
   template <class T>
   FFT_INLINE void operator()(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
                              idx mdim_b, twiddles tw, double scale) const {
-    constexpr pass_form counted{M, form.alone, form.four_lanes, form.halves, form.scaled};
+    constexpr pass_form counted = [] {
+      pass_form c = form;
+      c.count = M;
+      return c;
+    }();
     fft_passes::radix_pass<dir, T, counted>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a,
                                             b, mdim_b, tw, scale);
   }
@@ -105,6 +109,11 @@ template <direction dir, class Target, idx M, pass_form form = pass_form{}>
 FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                idx mdim_b, const twiddles& tw, double scale = 1.0) {
   if constexpr (form.four_lanes) {
+    return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+  } else if constexpr (form.in_place) {
+    // The plan runs only the passes of radix 2 and 4 in place.
+    if (p == 2)
+      return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
     return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
   } else {
     switch (p) {
@@ -303,6 +312,20 @@ struct scale_body {
   }
 };
 
+// The pass g with one group in place in x (rows mdim apart), its result
+// scaled when scaled: the last forward pass or the first backward one, in
+// the data array (real_fft_plan.h).
+template <direction dir, class Target>
+FFT_INLINE inline void in_place_on(bool scaled, idx m, const pass_geometry& g, double* x, idx mdim,
+                                   double scale) {
+  constexpr pass_form in_place{.in_place = true}, in_place_scaled{.scaled = true, .in_place = true};
+  if (scaled)
+    pass_on<dir, Target, 0, in_place_scaled>(g.p, m, g.D, 1, x, mdim, x, mdim, vectors_of(g),
+                                             scale);
+  else
+    pass_on<dir, Target, 0, in_place>(g.p, m, g.D, 1, x, mdim, x, mdim, vectors_of(g), scale);
+}
+
 // The steps of plan pl on m sequences, from the arrays of a into result
 // (rows result_dim apart): the passes of many sequences store a scaled
 // result there, those of a sequence held alone (alone) in the other array,
@@ -323,6 +346,9 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
         rearrange<Target>(s.from, s.to, g, a);
       else
         alone_step<dir, Target>(s, g, a, scale);
+    } else if (s.in_place) {
+      in_place_on<dir, Target>(s.scaled, m, g, a.current, a.current_dim, scale);
+      continue;  // the data stays where it is
     } else if (s.scaled) {
       pass_on<dir, Target, 0, pass_form{.scaled = true}>(g.p, m, g.D, g.L, a.current, a.current_dim,
                                                          result, result_dim, vectors_of(g), scale);
@@ -332,6 +358,51 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
     }
     a.advance();
   }
+}
+
+// The sequences before the blocks (lead of them) and after them (tail),
+// from the data array (rows m apart) side by side into rows of gathered
+// (width apart), or back when not in.
+template <bool in>
+struct gather_body {
+  template <class T>
+  FFT_INLINE void operator()(idx lead, idx tail, idx m, idx n, double* data, double* gathered,
+                             idx width) const {
+    for (idx j = 0; j < n; ++j) {
+      double* const row = data + m * j;
+      double* const to = gathered + width * j;
+      if constexpr (in) {
+        fft_storage::copy_row<T>(lead, row, to);
+        fft_storage::copy_row<T>(tail, row + m - tail, to + lead);
+      } else {
+        fft_storage::copy_row<T>(lead, to, row);
+        fft_storage::copy_row<T>(tail, to + lead, row + m - tail);
+      }
+    }
+  }
+};
+
+// Many sequences side by side in blocks (layout blocks), where places_of
+// puts them, each through the two parts of the scratch array; then the
+// sequences gathered from before and after the blocks, as one more block.
+template <direction dir, class Target>
+FFT_INLINE inline void run_blocks(const plan& pl, const factor_walk& f, idx m, idx n, double* data,
+                                  double* scratch, double scale) {
+  constexpr idx block = fft_plan::sequence_block;
+  const fft_plan::block_places b = fft_plan::places_of(m, n, data, scratch, lanes_of<Target>);
+  const idx end = m - b.tail;
+  for (idx s0 = b.lead; s0 < end; s0 += block) {
+    const idx mb = end - s0 < block ? end - s0 : block;
+    pass_arrays a{data + s0, m, b.x, b.y, fft_plan::whole_lines(mb)};
+    run_plan<dir, Target, false>(pl, f, mb, n, a, data + s0, m, scale);
+  }
+  if (b.lead == 0)
+    return;
+  constexpr idx width = 8;
+  Target::template run_apart<gather_body<true>>(b.lead, b.tail, m, n, data, b.x, width);
+  pass_arrays a{b.x, width, b.x + width * n, b.y, width};
+  run_plan<dir, Target, false>(pl, f, width, n, a, b.x, width, scale);
+  Target::template run_apart<gather_body<false>>(b.lead, b.tail, m, n, data, b.x, width);
 }
 
 // The plan of the call, run on all the sequences at once or block by block
@@ -344,14 +415,12 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   const fft_plan::layout where =
       alone ? fft_plan::layout::alone : fft_plan::layout_of(m, n, mdim, 1);
   const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
-  const bool blocks = where == fft_plan::layout::blocks;
-  const idx block = blocks ? fft_plan::sequence_block : m;
-  for (idx s0 = 0; s0 < m; s0 += block) {
-    const idx mb = m - s0 < block ? m - s0 : block;
-    pass_arrays a = blocks ? pass_arrays{data + s0, mdim, scratch, scratch + n * block, mb}
-                           : pass_arrays{data, mdim, scratch, data, mdim};
-    run_plan<dir, Target, alone>(pl, f, mb, n, a, data + s0, mdim, scale);
+  if constexpr (!alone) {
+    if (where == fft_plan::layout::blocks)
+      return run_blocks<dir, Target>(pl, f, m, n, data, scratch, scale);
   }
+  pass_arrays a{data, mdim, scratch, data, mdim};
+  run_plan<dir, Target, alone>(pl, f, m, n, a, data, mdim, scale);
 }
 
 // The transform in direction dir, in a function built for the

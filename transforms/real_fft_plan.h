@@ -66,7 +66,8 @@ inline factor_walk walk(const double* twiddles_at, const double* record) {
 //              the scratch array (which holds m n doubles, room for two
 //              blocks when m >= 2 block), the first pass reading the
 //              block's rows of data, the last storing its result scaled
-//              straight back into them;
+//              straight back into them (places_of below says where the
+//              blocks and the parts lie);
 //   alone      one sequence held alone (m = mdim = 1), on a path with
 //              vectors: four or eight of its groups side by side in their
 //              lanes.
@@ -82,6 +83,46 @@ inline layout layout_of(idx m, idx n, idx mdim, idx lanes) {
   if (mdim == m && n <= 1024 && m * n > 32768 && m >= 2 * sequence_block)
     return layout::blocks;
   return layout::sequences;
+}
+
+// Doubles from x to the start of the next cache line (64 bytes), 0 .. 7;
+// 0 for an address off the doubles' boundaries, where no vector of the
+// rows starts a line.
+inline idx to_line(const double* x) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(x);
+  return at % sizeof(double) != 0 ? 0 : static_cast<idx>((64 - at % 64) % 64 / sizeof(double));
+}
+
+// count doubles rounded up to whole cache lines.
+inline idx whole_lines(idx count) {
+  return (count + 7) / 8 * 8;
+}
+
+// Where the blocks of a call lie. A vector load or store that straddles two
+// cache lines costs two, and a block's vectors start where its sequences
+// do; so the blocks start where the rows of the data array start a line
+// (when m, the row length, keeps every row at the same place in its line),
+// and the two parts of the scratch array start on a line (where the array
+// has room to spare) with their rows in whole lines. The sequences before
+// the first block (lead) and after the last whole vector of the blocks
+// (tail) are gathered side by side into the first part of the scratch
+// array (eight of them: m is a whole number of vectors of eight) and run
+// there as one more block, through the rest of the array. A path without
+// vectors (lanes 1) straddles no line and gathers nothing.
+struct block_places {
+  idx lead, tail;
+  double* x;  // the two parts of the scratch array, sequence_block n doubles each
+  double* y;
+};
+
+inline block_places places_of(idx m, idx n, double* data, double* scratch, idx lanes) {
+  block_places b;
+  b.lead = lanes > 1 && m % 8 == 0 ? to_line(data) : 0;
+  b.tail = b.lead > 0 ? 8 - b.lead : 0;
+  const idx spare = m * n - 2 * sequence_block * n;  // the scratch array holds m n doubles
+  b.x = scratch + (to_line(scratch) <= spare ? to_line(scratch) : 0);
+  b.y = b.x + sequence_block * n;
+  return b;
 }
 
 // The arrangement a pass runs in.
@@ -106,6 +147,7 @@ struct step {
   arrangement in;
   bool scaled;
   std::uint8_t from, to;
+  bool in_place = false;  // a pass from the array holding the data into itself
 };
 
 struct plan {
@@ -128,18 +170,31 @@ inline void finish(plan& pl, const factor_walk& f, bool forward, bool writes_dat
     pl.add({step::kind::scale, 0, arrangement::rows, false, 1, 1});
 }
 
+// The pass of the first factor has one group (L = 1): its straight and
+// packed sides are the same rows, and a radix-2 or radix-4 pass with even
+// D can work in place (radix_passes.h).
+inline bool works_in_place(const pass_geometry& g) {
+  return g.L == 1 && (g.p == 2 || g.p == 4) && g.D % 2 == 0;
+}
+
 // Many sequences: one pass a factor. Unblocked, the passes alternate
 // between data and scratch from the data on, so the last one writes into
-// the data array when their count is even; in blocks the first pass moves
-// the block into the scratch array, and every pass after it can store the
-// result back into the data array.
+// the data array when their count is even; when it is odd, the pass of the
+// first factor (the last forward, the first backward) runs in place in the
+// data array where it can, else a scale step ends the plan. In blocks the
+// first pass moves the block into the scratch array, and every pass after
+// it can store the result back into the data array.
 inline plan plan_rows(const factor_walk& f, bool forward, layout where) {
   plan pl;
   pl.count = 0;
-  for (int t = 0; t < f.count; ++t)
-    pl.add({step::kind::pass, static_cast<std::uint8_t>(forward ? f.count - 1 - t : t),
-            arrangement::rows, false, 1, 1});
-  finish(pl, f, forward, where == layout::blocks ? f.count >= 2 : f.count % 2 == 0);
+  const bool in_place = where == layout::sequences && f.count % 2 == 1 && works_in_place(f.pass[0]);
+  for (int t = 0; t < f.count; ++t) {
+    const int q = forward ? f.count - 1 - t : t;
+    pl.add({step::kind::pass, static_cast<std::uint8_t>(q), arrangement::rows, false, 1, 1,
+            in_place && q == 0});
+  }
+  finish(pl, f, forward,
+         where == layout::blocks ? f.count >= 2 : (f.count - (in_place ? 1 : 0)) % 2 == 0);
   return pl;
 }
 

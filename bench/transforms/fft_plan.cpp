@@ -56,9 +56,9 @@ void print_plan(const fft_plan::plan& pl, const fft_plan::factor_walk& f) {
     std::printf("    %2d. ", t + 1);
     switch (s.what) {
       case step::kind::pass:
-        std::printf("pass     radix %ld, D %ld, L %ld: %s%s\n", static_cast<long>(g.p),
+        std::printf("pass     radix %ld, D %ld, L %ld: %s%s%s\n", static_cast<long>(g.p),
                     static_cast<long>(g.D), static_cast<long>(g.L), arrangement_name(s.in),
-                    s.scaled ? "; stores the result scaled" : "");
+                    s.in_place ? ", in place" : "", s.scaled ? "; stores the result scaled" : "");
         break;
       case step::kind::regroup:
         std::printf("regroup  the output of radix %ld, D %ld, L %ld: %s to %s\n",
@@ -77,7 +77,8 @@ bool same(const fft_plan::plan& a, const fft_plan::plan& b) {
     return false;
   for (int t = 0; t < a.count; ++t) {
     const step &x = a.steps[t], &y = b.steps[t];
-    if (x.what != y.what || x.q != y.q || x.in != y.in || x.scaled != y.scaled)
+    if (x.what != y.what || x.q != y.q || x.in != y.in || x.scaled != y.scaled ||
+        x.in_place != y.in_place)
       return false;
   }
   return true;

@@ -2,7 +2,9 @@
 // pairs, on the multi-sequence storage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -313,6 +315,70 @@ TEST_P(RealFftOnEachPath, BlocksEndingInFewSequencesGiveTheBitsOfSingleSequences
               << "s=" << s;
         }
         ASSERT_TRUE(a.outside_untouched());
+      }
+    }
+  }
+}
+
+// An array of count doubles starting at a given place in a cache line
+// (0..7 doubles past a 64-byte boundary), between sentinels.
+class placed_cells {
+ public:
+  placed_cells(std::size_t count, std::size_t doubles_past_line)
+      : cells_(count + 24, kSentinel), count_(count) {
+    const auto at = reinterpret_cast<std::uintptr_t>(cells_.data());
+    start_ = (64 - at % 64) % 64 / sizeof(double) + doubles_past_line;
+  }
+  double* data() { return cells_.data() + start_; }
+  bool guards_intact() const {
+    for (std::size_t c = 0; c < cells_.size(); ++c)
+      if ((c < start_ || c >= start_ + count_) && !is_sentinel(cells_[c]))
+        return false;
+    return true;
+  }
+
+ private:
+  std::vector<double> cells_;
+  std::size_t count_, start_;
+};
+
+// Many sequences side by side run in blocks whose vectors start where the
+// rows of data start a cache line, with the sequences before and after them
+// gathered into one more block, and through the scratch array from its
+// first line where it has room. Wherever the arrays start in a line, each
+// sequence must have the bits it has alone on the plain path, and nothing
+// outside the arrays may change. With 64 sequences of 1024 the scratch
+// array has no room to spare; 200 of 343 run a general pass.
+TEST_P(RealFftOnEachPath, BlocksGiveTheSameBitsWhereverTheArraysStart) {
+  for (const direction& dir : kDirections) {
+    for (layout l : {layout{256, 256}, layout{72, 512}, layout{64, 1024}, layout{200, 343}}) {
+      const std::int32_t m = l.m, n = l.mdim;
+      const std::vector<double> table = make_table(n);
+      const std::vector<double> input =
+          naive::random_values(static_cast<std::size_t>(m) * n, 11u + n);
+      std::vector<std::vector<double>> alone(m, std::vector<double>(n));
+      {
+        const test_paths::use_path plain(fft_path::code_path::plain);
+        for (std::int32_t s = 0; s < m; ++s) {
+          for (std::int32_t j = 0; j < n; ++j)
+            alone[s][j] = input[s + m * j];
+          alone[s] = transform_alone(dir.f, alone[s]);
+        }
+      }
+      for (std::size_t d = 0; d < 8; ++d) {
+        const std::size_t sd = (5 * d + 3) % 8;
+        SCOPED_TRACE(std::string(dir.name) + " n=" + std::to_string(n) + " m=" + std::to_string(m) +
+                     " data at " + std::to_string(d) + ", scratch at " + std::to_string(sd) +
+                     " doubles past a line");
+        placed_cells data(input.size(), d), scratch(input.size(), sd);
+        std::copy(input.begin(), input.end(), data.data());
+        dir.f(m, n, data.data(), scratch.data(), m, table.data());
+        for (std::int32_t s = 0; s < m; ++s)
+          for (std::int32_t j = 0; j < n; ++j)
+            ASSERT_EQ(std::memcmp(&data.data()[s + m * j], &alone[s][j], sizeof(double)), 0)
+                << "s=" << s + 1 << " j=" << j + 1;
+        ASSERT_TRUE(data.guards_intact());
+        ASSERT_TRUE(scratch.guards_intact());
       }
     }
   }
