@@ -58,6 +58,14 @@ struct pass_form {
   bool in_place = false;
 };
 
+// The first rows of the two sides of a pass (element 1 of every sequence,
+// (1, 1, 1) in either shape): at the start of each side, or where the
+// arrays between passes keep them apart from the others (real_fft_driver.h).
+struct first_rows {
+  const double* in = nullptr;
+  double* out = nullptr;
+};
+
 // The two sides of a pass of radix p in a form, as the butterflies of every
 // phase see them: the input and output views (the straight side (i, k, j)
 // and the packed side (i, j, k), which is the output forward and the input
@@ -82,6 +90,8 @@ struct pass_sides {
   static constexpr pass_form kind = form;
   view<const double*> in;
   view<double*> out;
+  const double* in_first;  // the first rows (first_rows)
+  double* out_first;
   idx half_step;  // lanes 4-7 of a packed side in halves, after lanes 0-3
   double scale;
 
@@ -94,9 +104,11 @@ struct pass_sides {
     return rows_view(x, mdim, D, straight ? D * L : D * p);
   }
   FFT_INLINE pass_sides(idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
-                        double scale_by)
+                        double scale_by, first_rows first)
       : in(side(a, mdim_a, D, L, fwd)),
         out(side(b, mdim_b, D, L, !fwd)),
+        in_first(first.in),
+        out_first(first.out),
         half_step(4 * D * p),
         scale(scale_by) {}
 
@@ -147,6 +159,12 @@ struct edge_site {
       const idx at = j % 2 == 0 ? at_even : at_odd;
       x[j] = fwd ? sd.in(at_even, k, j + 1) : sd.in(at, j + 1, k);
       y[j] = fwd ? sd.out(at, j + 1, k) : sd.out(at_even, k, j + 1);
+    }
+    // The first row of either side, (1, 1, 1), is slice 1 of the first group
+    // here and in no other butterfly.
+    if (first && k == 1) {
+      x[0] = sd.in_first;
+      y[0] = sd.out_first;
     }
   }
   // The butterfly of the sequences from s, in elements U.
@@ -364,10 +382,11 @@ FFT_INLINE inline void in_place_pass(const R& r, const S& sd, idx m, idx D, cons
 // them; then across the sequences), and for even D the last element.
 template <direction dir, class T, pass_form form, class R>
 FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
-                                  double* b, idx mdim_b, const twiddles& tw, double scale) {
+                                  double* b, idx mdim_b, const twiddles& tw, double scale,
+                                  first_rows first) {
   static_assert(!form.four_lanes || R::p == 4,
                 "only the radix-4 pass takes a sequence in four lanes");
-  const pass_sides<dir, form, R::p> sd(D, L, a, mdim_a, b, mdim_b, scale);
+  const pass_sides<dir, form, R::p> sd(D, L, a, mdim_a, b, mdim_b, scale, first);
   if constexpr (form.in_place) {
     static_assert(R::even_d && !form.alone && !form.four_lanes && !form.halves,
                   "only the passes of radix 2 and 4 across the sequences run in place");

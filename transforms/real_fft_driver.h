@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cmath>
+#include <utility>
 
 #include "transforms/code_path.h"
 #include "transforms/radix_passes.h"
@@ -24,6 +25,7 @@ using fft_passes::direction;
 // specialises it for the constants its callers pass.
 namespace {
 
+using fft_passes::first_rows;
 using fft_passes::pass_form;
 using fft_passes::twiddles;
 using fft_plan::arrangement;
@@ -74,14 +76,14 @@ template <direction dir, idx M, pass_form form, int p>
 struct radix_body {
   template <class T>
   FFT_INLINE void operator()(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
-                             idx mdim_b, twiddles tw, double scale) const {
+                             idx mdim_b, twiddles tw, double scale, first_rows first) const {
     constexpr pass_form counted = [] {
       pass_form c = form;
       c.count = M;
       return c;
     }();
     fft_passes::radix_pass<dir, T, counted>(fft_radix::radix<p>{}, M > 0 ? M : m, D, L, a, mdim_a,
-                                            b, mdim_b, tw, scale);
+                                            b, mdim_b, tw, scale, first);
   }
 };
 template <direction dir, idx M>
@@ -94,8 +96,9 @@ struct general_body {
 };
 template <direction dir, class Target, idx M, pass_form form, int p>
 FFT_INLINE inline void radix_on(idx m, idx D, idx L, const double* a, idx mdim_a, double* b,
-                                idx mdim_b, const twiddles& tw, double scale) {
-  Target::template run_apart<radix_body<dir, M, form, p>>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+                                idx mdim_b, const twiddles& tw, double scale, first_rows first) {
+  Target::template run_apart<radix_body<dir, M, form, p>>(m, D, L, a, mdim_a, b, mdim_b, tw, scale,
+                                                          first);
 }
 template <direction dir, class Target, idx M>
 FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
@@ -104,17 +107,21 @@ FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdi
 }
 
 // The pass of radix p (2, 3, 4, 5 or odd p >= 7), from a into b, in the
-// given form (four_lanes for radix 4 only; the general pass only plain).
+// given form (four_lanes for radix 4 only; the general pass only plain);
+// the first rows of the two sides at a and b unless elsewhere says.
 template <direction dir, class Target, idx M, pass_form form = pass_form{}>
 FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
-                               idx mdim_b, const twiddles& tw, double scale = 1.0) {
+                               idx mdim_b, const twiddles& tw, double scale = 1.0,
+                               first_rows elsewhere = {}) {
+  const first_rows first{elsewhere.in != nullptr ? elsewhere.in : a,
+                         elsewhere.out != nullptr ? elsewhere.out : b};
   if constexpr (form.four_lanes) {
-    return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+    return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
   } else if constexpr (form.in_place) {
     // The plan runs only the passes of radix 2 and 4 in place.
     if (p == 2)
-      return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
-    return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+      return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
+    return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
   } else {
     switch (p) {
       case 2:
@@ -123,13 +130,13 @@ FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a
         if constexpr (M == 4 || M == 8)
           __builtin_trap();
         else
-          return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+          return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
       case 3:
-        return radix_on<dir, Target, M, form, 3>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+        return radix_on<dir, Target, M, form, 3>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
       case 4:
-        return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+        return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
       case 5:
-        return radix_on<dir, Target, M, form, 5>(m, D, L, a, mdim_a, b, mdim_b, tw, scale);
+        return radix_on<dir, Target, M, form, 5>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
       default:
         // The plan gives the forms to the radix passes only.
         if constexpr (form.halves || form.scaled)
@@ -401,8 +408,77 @@ FFT_INLINE inline void run_blocks(const plan& pl, const factor_walk& f, idx m, i
   constexpr idx width = 8;
   Target::template run_apart<gather_body<true>>(b.lead, b.tail, m, n, data, b.x, width);
   pass_arrays a{b.x, width, b.x + width * n, b.y, width};
-  run_plan<dir, Target, false>(pl, f, width, n, a, b.x, width, scale);
+  run_plan<dir, Target, false>(pl, f, b.lead + b.tail, n, a, b.x, width, scale);
   Target::template run_apart<gather_body<false>>(b.lead, b.tail, m, n, data, b.x, width);
+}
+
+// An array of the passes of many sequences in rows of whole lines (mdim =
+// m) that starts shift doubles past a line, and the layout its rows take
+// between passes when they start on lines (moved): every row from the
+// second on moved back by shift, to the line before it, and the first,
+// which has no room there, in two pieces: its first m - shift doubles at
+// the start of the array, its last shift at the end, which the last row
+// leaves free.
+struct lined {
+  double* x;
+  idx shift;
+
+  double* rows(bool moved) const { return moved ? x - shift : x; }
+  // The first row of the moved layout (n rows) into row, or back.
+  void first_row_to(idx m, idx n, double* row) const {
+    for (idx s = 0; s < m; ++s)
+      row[s] = x[s < m - shift ? s : m * n - m + s];
+  }
+  void first_row_from(idx m, idx n, const double* row) const {
+    for (idx s = 0; s < m; ++s)
+      x[s < m - shift ? s : m * n - m + s] = row[s];
+  }
+};
+
+// The steps of plan pl on m sequences (layout sequences, lines_rows)
+// between data and scratch: each pass reads the rows the one before it
+// left, and leaves its own moved onto lines but where the next step reads
+// the caller's layout (the scale step, a pass in place) and for the last
+// pass, which stores the result in data. The first rows of a pass's two
+// sides go through buffers of their own.
+template <direction dir, class Target>
+FFT_INLINE inline void run_lined(const plan& pl, const factor_walk& f, idx m, idx n, double* data,
+                                 double* scratch, double scale) {
+  lined now{data, fft_plan::doubles_past_line(data)};
+  lined other{scratch, fft_plan::doubles_past_line(scratch)};
+  bool moved = false;  // the array now holding the data has its rows moved
+  for (int t = 0; t < pl.count; ++t) {
+    const step& s = pl.steps[t];
+    const pass_geometry& g = f.pass[s.q];
+    if (s.what == step::kind::scale) {
+      Target::template run_apart<scale_body>(m, n, now.x, m, data, m, scale);
+      continue;
+    }
+    if (s.in_place) {
+      in_place_on<dir, Target>(s.scaled, m, g, now.x, m, scale);
+      continue;
+    }
+    const step* next = t + 1 < pl.count ? &pl.steps[t + 1] : nullptr;
+    const bool moves = next != nullptr && next->what == step::kind::pass && !next->in_place;
+    alignas(64) double first_in[64], first_out[64];
+    first_rows first;
+    if (moved) {
+      now.first_row_to(m, n, first_in);
+      first.in = first_in;
+    }
+    if (moves)
+      first.out = first_out;
+    constexpr pass_form plain{}, scaled{.scaled = true};
+    double *const a = now.rows(moved), *const b = other.rows(moves);
+    if (s.scaled)
+      pass_on<dir, Target, 0, scaled>(g.p, m, g.D, g.L, a, m, b, m, vectors_of(g), scale, first);
+    else
+      pass_on<dir, Target, 0, plain>(g.p, m, g.D, g.L, a, m, b, m, vectors_of(g), scale, first);
+    if (moves)
+      other.first_row_from(m, n, first_out);
+    std::swap(now, other);
+    moved = moves;
+  }
 }
 
 // The plan of the call, run on all the sequences at once or block by block
@@ -418,6 +494,8 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   if constexpr (!alone) {
     if (where == fft_plan::layout::blocks)
       return run_blocks<dir, Target>(pl, f, m, n, data, scratch, scale);
+    if (fft_plan::lines_rows(f, m, mdim, lanes_of<Target>, data, scratch))
+      return run_lined<dir, Target>(pl, f, m, n, data, scratch, scale);
   }
   pass_arrays a{data, mdim, scratch, data, mdim};
   run_plan<dir, Target, alone>(pl, f, m, n, a, data, mdim, scale);

@@ -93,6 +93,13 @@ inline idx to_line(const double* x) {
   return at % sizeof(double) != 0 ? 0 : static_cast<idx>((64 - at % 64) % 64 / sizeof(double));
 }
 
+// Doubles from the last cache line boundary to x, 0 .. 7 (0 off the
+// doubles' boundaries).
+inline idx doubles_past_line(const double* x) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(x);
+  return at % sizeof(double) != 0 ? 0 : static_cast<idx>(at % 64 / sizeof(double));
+}
+
 // count doubles rounded up to whole cache lines.
 inline idx whole_lines(idx count) {
   return (count + 7) / 8 * 8;
@@ -123,6 +130,23 @@ inline block_places places_of(idx m, idx n, double* data, double* scratch, idx l
   b.x = scratch + (to_line(scratch) <= spare ? to_line(scratch) : 0);
   b.y = b.x + sequence_block * n;
   return b;
+}
+
+// Many sequences (layout sequences) in rows of whole lines (mdim = m, a
+// multiple of eight) whose data or scratch array does not start on a line:
+// between the passes the rows of each array start on one, moved back by
+// the doubles the array starts past it (lined, real_fft_driver.h). For a
+// path with vectors and up to 64 sequences (the first rows go through
+// buffers of that size), and passes of radix 2 to 5 (the general pass
+// reads its rows through views of its own).
+inline bool lines_rows(const factor_walk& f, idx m, idx mdim, idx lanes, const double* data,
+                       const double* scratch) {
+  if (lanes == 1 || mdim != m || m % 8 != 0 || m > 64 || f.count < 2)
+    return false;
+  for (int k = 0; k < f.count; ++k)
+    if (f.pass[k].p > 5)
+      return false;
+  return doubles_past_line(data) != 0 || doubles_past_line(scratch) != 0;
 }
 
 // The arrangement a pass runs in.

@@ -342,16 +342,23 @@ class placed_cells {
   std::size_t count_, start_;
 };
 
-// Many sequences side by side run in blocks whose vectors start where the
-// rows of data start a cache line, with the sequences before and after them
-// gathered into one more block, and through the scratch array from its
-// first line where it has room. Wherever the arrays start in a line, each
-// sequence must have the bits it has alone on the plain path, and nothing
-// outside the arrays may change. With 64 sequences of 1024 the scratch
-// array has no room to spare; 200 of 343 run a general pass.
-TEST_P(RealFftOnEachPath, BlocksGiveTheSameBitsWhereverTheArraysStart) {
+// Many sequences side by side (mdim = m) run where the vectors over their
+// rows start on cache lines: in blocks that start where the rows of data
+// do, the sequences before and after them gathered into one more block,
+// through the scratch array from its first line where it has room (256 and
+// more sequences; with 64 of 1024 the scratch array has no room to spare,
+// 200 of 343 run a general pass); and up to 64 sequences with the rows of
+// both arrays moved onto lines between the passes, the first row of each
+// kept apart (one pass in place for 360, 1000 and 1024, a scale step after
+// the passes for 60; the general pass of 343 keeps the caller's rows).
+// Wherever the arrays start in a line, each sequence must have the bits it
+// has alone on the plain path, and nothing outside the arrays may change.
+TEST_P(RealFftOnEachPath, ManySequencesGiveTheSameBitsWhereverTheArraysStart) {
   for (const direction& dir : kDirections) {
-    for (layout l : {layout{256, 256}, layout{72, 512}, layout{64, 1024}, layout{200, 343}}) {
+    // {m, n}
+    for (layout l : {layout{256, 256}, layout{72, 512}, layout{64, 1024}, layout{200, 343},
+                     layout{16, 1000}, layout{16, 360}, layout{8, 240}, layout{64, 256},
+                     layout{24, 60}, layout{16, 1024}, layout{16, 343}}) {
       const std::int32_t m = l.m, n = l.mdim;
       const std::vector<double> table = make_table(n);
       const std::vector<double> input =
