@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "transforms/code_path.h"
+#include "transforms/general_pass.h"
 #include "transforms/radix_passes.h"
 #include "transforms/real_fft_plan.h"
 #include "transforms/sequence_storage.h"

@@ -1,0 +1,311 @@
+// The general pass of the real FFT for an odd radix p >= 7, for both
+// directions and every element type: the sums of its p-point DFT are
+// formed term by term, in the order the plain code forms them. Across the
+// sequences, each lane runs one sequence; for a sequence held alone
+// (m = 1), the outputs of the DFT run side by side in the lanes instead
+// (general_dft).
+#pragma once
+
+#include "transforms/radix_butterflies.h"
+#include "transforms/radix_passes.h"
+#include "transforms/rounded_trig.h"
+#include "transforms/sequence_storage.h"
+#include "transforms/vector_types.h"
+
+namespace fft_passes {
+
+// The general pass of odd radix p >= 7 (D odd), from a into b, with a as
+// its working space. I = D * L, ipph = (p + 1)/2, and slice j is paired with
+// jc = p + 2 - j. Forward: twiddle the input slices and fold each pair into
+// sums and differences (a into b), form the p-point DFT of each (i, k) from
+// rotations of the angle 2pi/p (b into a), and unfold into the packed
+// output shape (a into b). Backward: unfold the packed input into pairs (a
+// into b), the p-point inverse DFT (b into a), fold the pairs back into
+// slices, each rotated by its twiddle (a into b). The first slice of the
+// forward input stays in a and collects the zero-frequency term there; the
+// backward one collects it in b.
+//
+// The shapes of its two arrays: slices of the straight shape (i, k, j) (S)
+// and, merged, (t, j) with t = i + D(k-1) (T); the packed shape (i, j, k)
+// (P); in a (A) and b (B).
+struct general_shapes {
+  idx m, D, p, L, I, ipph;
+  view<double*> SA, SB, TA, TB, PA, PB;
+};
+inline general_shapes shapes_of(idx m, idx D, idx p, idx L, double* a, idx mdim_a, double* b,
+                                idx mdim_b) {
+  const idx I = D * L;
+  return {m,
+          D,
+          p,
+          L,
+          I,
+          (p + 1) / 2,
+          rows_view(a, mdim_a, D, D * L),
+          rows_view(b, mdim_b, D, D * L),
+          rows_view(a, mdim_a, I, 0),
+          rows_view(b, mdim_b, I, 0),
+          rows_view(a, mdim_a, D, D * p),
+          rows_view(b, mdim_b, D, D * p)};
+}
+
+// f(x1, x2, y1, y2) for the sequences of two rows in and two rows out.
+template <class T, idx N, class F>
+FFT_INLINE inline void two_rows(idx m, double* r1, double* r2, const double* x1, const double* x2,
+                                const F& f) {
+  each_sequence<T, N>(m, [&]<class U>(idx s) FFT_INLINE {
+    U u1, u2, v1, v2;
+    load(u1, x1 + s);
+    load(u2, x2 + s);
+    f(u1, u2, v1, v2);
+    store(r1 + s, v1);
+    store(r2 + s, v2);
+  });
+}
+
+// For slice j, its partner jc, every k and odd i = 3 .. D: body(x, y,
+// cj, sj, cc, sc) with x the pairs (re, im) of slices j and jc at i-1, i
+// in the straight shape of a, y the pairs it leaves there in b, and the
+// twiddles of the two slices at i.
+template <class T, idx N, class F>
+FFT_INLINE inline void pair_slices(const general_shapes& g, idx j, const double* w, const F& body) {
+  const idx jc = g.p + 2 - j;
+  const double *wj = w + (j - 2) * g.D, *wc = w + (jc - 2) * g.D;
+  for (idx k = 1; k <= g.L; ++k) {
+    for (idx i = 3; i <= g.D; i += 2) {
+      const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
+      const double *arj = g.SA(i - 1, k, j), *aij = g.SA(i, k, j);
+      const double *arc = g.SA(i - 1, k, jc), *aic = g.SA(i, k, jc);
+      double *brj = g.SB(i - 1, k, j), *bij = g.SB(i, k, j);
+      double *brc = g.SB(i - 1, k, jc), *bic = g.SB(i, k, jc);
+      each_sequence<T, N>(g.m, [&]<class U>(idx s) FFT_INLINE {
+        cpx<U> x[2], y[2];
+        load(x[0].re, arj + s);
+        load(x[0].im, aij + s);
+        load(x[1].re, arc + s);
+        load(x[1].im, aic + s);
+        body(x, y, cj, sj, cc, sc);
+        store(brj + s, y[0].re);
+        store(bij + s, y[0].im);
+        store(brc + s, y[1].re);
+        store(bic + s, y[1].im);
+      });
+    }
+  }
+}
+
+// Forward, a into b: slice 1 copied, the first element of each pair as
+// sum and difference, the others twiddled first.
+template <class T, idx N>
+FFT_INLINE inline void general_fold(const general_shapes& g, const double* w) {
+  for (idx t = 1; t <= g.I; ++t)
+    copy_row<T, N>(g.m, g.TA(t, 1, 1), g.TB(t, 1, 1));
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    for (idx k = 1; k <= g.L; ++k)
+      two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc),
+                     [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
+                       yj = xj + xc;
+                       yc = xc - xj;
+                     });
+    pair_slices<T, N>(g, j, w,
+                      [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
+                          FFT_INLINE {
+                            using U = decltype(x[0].re);
+                            cpx<U> dj, dc;
+                            fft_radix::twiddle_conjugate(dj, cj, sj, x[0].re, x[0].im);
+                            fft_radix::twiddle_conjugate(dc, cc, sc, x[1].re, x[1].im);
+                            y[0].re = dj.re + dc.re;
+                            y[1].re = dj.im - dc.im;
+                            y[0].im = dj.im + dc.im;
+                            y[1].im = dc.re - dj.re;
+                          });
+  }
+}
+
+// The terms of output pair (l, lc) of the p-point DFT, from the pairs in
+// (from) into (to): (ar1, ai1) is the rotation by l - 1 steps of 2pi/p,
+// and the rotations of the later pairs j its powers.
+template <class T, idx N>
+FFT_INLINE inline void dft_terms(const general_shapes& g, idx l, double ar1, double ai1,
+                                 const view<double*>& from, const view<double*>& to) {
+  const idx lc = g.p + 2 - l;
+  for (idx t = 1; t <= g.I; ++t) {
+    double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
+    const double *c1 = from(t, 1, 1), *c2 = from(t, 2, 1), *cp = from(t, g.p, 1);
+    each_sequence<T, N>(g.m, [&]<class U>(idx s) FFT_INLINE {
+      U x1, x2, xp;
+      load(x1, c1 + s);
+      load(x2, c2 + s);
+      load(xp, cp + s);
+      const U vl = x1 + ar1 * x2;
+      const U vlc = ai1 * xp;
+      store(hl + s, vl);
+      store(hlc + s, vlc);
+    });
+  }
+  const double dc2 = ar1, ds2 = ai1;
+  double ar2 = ar1, ai2 = ai1;
+  for (idx j = 3; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    const double ar2h = dc2 * ar2 - ds2 * ai2;
+    ai2 = dc2 * ai2 + ds2 * ar2;
+    ar2 = ar2h;
+    for (idx t = 1; t <= g.I; ++t) {
+      double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
+      const double *cj = from(t, j, 1), *cjc = from(t, jc, 1);
+      each_sequence<T, N>(g.m, [&]<class U>(idx s) FFT_INLINE {
+        U vl, vlc, xj, xjc;
+        load(vl, hl + s);
+        load(vlc, hlc + s);
+        load(xj, cj + s);
+        load(xjc, cjc + s);
+        vl = vl + ar2 * xj;
+        vlc = vlc + ai2 * xjc;
+        store(hl + s, vl);
+        store(hlc + s, vlc);
+      });
+    }
+  }
+}
+
+// The p-point DFT, from the pairs in (from) into the pairs in (to), and
+// the zero-frequency term into slice 1 of acc (which holds slice 1 of the
+// input).
+template <class T, idx N>
+FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
+                                   const view<double*>& to, const view<double*>& acc) {
+  const double arg = (2.0 * transform_pi()) / static_cast<double>(g.p);
+  const double dcp = rounded_cos(arg), dsp = rounded_sin(arg);
+  double ar1 = 1.0, ai1 = 0.0;
+  for (idx l = 2; l <= g.ipph; ++l) {
+    const double ar1h = dcp * ar1 - dsp * ai1;
+    ai1 = dcp * ai1 + dsp * ar1;
+    ar1 = ar1h;
+    dft_terms<T, N>(g, l, ar1, ai1, from, to);
+  }
+  for (idx j = 2; j <= g.ipph; ++j) {
+    for (idx t = 1; t <= g.I; ++t) {
+      double* h1 = acc(t, 1, 1);
+      const double* cj = from(t, j, 1);
+      each_sequence<T, N>(g.m, [&]<class U>(idx s) FFT_INLINE {
+        U v, x;
+        load(v, h1 + s);
+        load(x, cj + s);
+        v = v + x;
+        store(h1 + s, v);
+      });
+    }
+  }
+}
+
+// Forward, a into b, into the packed shape.
+template <class T, idx N>
+FFT_INLINE inline void general_unfold(const general_shapes& g) {
+  const idx D = g.D;
+  for (idx k = 1; k <= g.L; ++k)
+    for (idx i = 1; i <= D; ++i)
+      copy_row<T, N>(g.m, g.SA(i, k, 1), g.PB(i, 1, k));
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    for (idx k = 1; k <= g.L; ++k) {
+      copy_row<T, N>(g.m, g.SA(1, k, j), g.PB(D, 2 * j - 2, k));
+      copy_row<T, N>(g.m, g.SA(1, k, jc), g.PB(1, 2 * j - 1, k));
+    }
+    for (idx k = 1; k <= g.L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        two_rows<T, N>(g.m, g.PB(i - 1, 2 * j - 1, k), g.PB(ic - 1, 2 * j - 2, k),
+                       g.SA(i - 1, k, j), g.SA(i - 1, k, jc),
+                       [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                         y = x + xc;
+                         yc = x - xc;
+                       });
+        two_rows<T, N>(g.m, g.PB(i, 2 * j - 1, k), g.PB(ic, 2 * j - 2, k), g.SA(i, k, j),
+                       g.SA(i, k, jc),
+                       [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                         y = x + xc;
+                         yc = xc - x;
+                       });
+      }
+    }
+  }
+}
+
+// Backward, a into b: slice 1 copied, the packed pairs into sums and
+// differences, the first elements doubled.
+template <class T, idx N>
+FFT_INLINE inline void general_unfold_back(const general_shapes& g) {
+  const idx D = g.D;
+  for (idx k = 1; k <= g.L; ++k)
+    for (idx i = 1; i <= D; ++i)
+      copy_row<T, N>(g.m, g.PA(i, 1, k), g.SB(i, k, 1));
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    for (idx k = 1; k <= g.L; ++k)
+      two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.PA(D, 2 * j - 2, k),
+                     g.PA(1, 2 * j - 1, k),
+                     [](const auto& xd, const auto& x1, auto& yj, auto& yc) FFT_INLINE {
+                       yj = xd + xd;
+                       yc = x1 + x1;
+                     });
+    for (idx k = 1; k <= g.L; ++k) {
+      for (idx i = 3; i <= D; i += 2) {
+        const idx ic = D + 2 - i;
+        two_rows<T, N>(g.m, g.SB(i - 1, k, j), g.SB(i - 1, k, jc), g.PA(i - 1, 2 * j - 1, k),
+                       g.PA(ic - 1, 2 * j - 2, k),
+                       [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                         y = x + xc;
+                         yc = x - xc;
+                       });
+        two_rows<T, N>(g.m, g.SB(i, k, j), g.SB(i, k, jc), g.PA(i, 2 * j - 1, k),
+                       g.PA(ic, 2 * j - 2, k),
+                       [](const auto& x, const auto& xc, auto& y, auto& yc) FFT_INLINE {
+                         y = x - xc;
+                         yc = x + xc;
+                       });
+      }
+    }
+  }
+}
+
+// Backward, a into b: the pairs folded back into slices, each slice of
+// i >= 3 rotated by its twiddle.
+template <class T, idx N>
+FFT_INLINE inline void general_fold_back(const general_shapes& g, const double* w) {
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    for (idx k = 1; k <= g.L; ++k)
+      two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc),
+                     [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
+                       yj = xj - xc;
+                       yc = xj + xc;
+                     });
+    pair_slices<T, N>(g, j, w,
+                      [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
+                          FFT_INLINE {
+                            using U = decltype(x[0].re);
+                            const cpx<U> dj{x[0].re - x[1].im, x[0].im + x[1].re};
+                            const cpx<U> dc{x[0].re + x[1].im, x[0].im - x[1].re};
+                            fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
+                            fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
+                          });
+  }
+}
+
+template <direction dir, class T, idx N = 0>
+FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx mdim_a, double* b,
+                                    idx mdim_b, const double* w) {
+  const general_shapes g = shapes_of(m, D, p, L, a, mdim_a, b, mdim_b);
+  if constexpr (dir == direction::forward) {
+    general_fold<T, N>(g, w);
+    general_dft<T, N>(g, g.TB, g.TA, g.TA);  // slice 1 of a still holds slice 1 of the input
+    general_unfold<T, N>(g);
+  } else {
+    general_unfold_back<T, N>(g);
+    general_dft<T, N>(g, g.TB, g.TA, g.TB);  // slice 1 of b collects the zero frequency
+    general_fold_back<T, N>(g, w);
+  }
+}
+
+}  // namespace fft_passes
