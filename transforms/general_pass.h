@@ -169,21 +169,11 @@ FFT_INLINE inline void dft_terms(const general_shapes& g, idx l, double ar1, dou
   }
 }
 
-// The p-point DFT, from the pairs in (from) into the pairs in (to), and
-// the zero-frequency term into slice 1 of acc (which holds slice 1 of the
-// input).
+// The zero-frequency term: the sum of the pairs' first members, into
+// slice 1 of acc.
 template <class T, idx N>
-FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
-                                   const view<double*>& to, const view<double*>& acc) {
-  const double arg = (2.0 * transform_pi()) / static_cast<double>(g.p);
-  const double dcp = rounded_cos(arg), dsp = rounded_sin(arg);
-  double ar1 = 1.0, ai1 = 0.0;
-  for (idx l = 2; l <= g.ipph; ++l) {
-    const double ar1h = dcp * ar1 - dsp * ai1;
-    ai1 = dcp * ai1 + dsp * ar1;
-    ar1 = ar1h;
-    dft_terms<T, N>(g, l, ar1, ai1, from, to);
-  }
+FFT_INLINE inline void zero_frequency(const general_shapes& g, const view<double*>& from,
+                                      const view<double*>& acc) {
   for (idx j = 2; j <= g.ipph; ++j) {
     for (idx t = 1; t <= g.I; ++t) {
       double* h1 = acc(t, 1, 1);
@@ -197,6 +187,169 @@ FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>&
       });
     }
   }
+}
+
+// The angle 2pi/p of the DFT's rotations, as its cosine and sine.
+inline void dft_step(idx p, double& dcp, double& dsp) {
+  const double arg = (2.0 * transform_pi()) / static_cast<double>(p);
+  dcp = rounded_cos(arg);
+  dsp = rounded_sin(arg);
+}
+
+// The terms of the outputs l0 .. l0 + B W - 1 (W = lanes(V)) of the p-point
+// DFT of a sequence held alone, output l in lane l - l0 of B vectors, with
+// their partners lc: the rotation (c1, s1) of each output in its lane, its
+// powers formed along j in the lanes as the plain code forms them one
+// output at a time, and each sum over j for every t in the order of that
+// code. The rotations of a stretch of j go into a buffer first, then the
+// sums of every t take that stretch in registers. Only the first lanes
+// outputs are stored (those past the last output hold copies).
+template <class V, int B>
+FFT_INLINE inline void dft_outputs(const general_shapes& g, idx l0, idx used, const double* c,
+                                   const double* s, const view<double*>& from,
+                                   const view<double*>& to) {
+  constexpr idx W = lanes<V>, J = 16, tile = 16;
+  const idx p = g.p, step_j = from.step_b;
+  V c1[B], s1[B];
+  for (int b = 0; b < B; ++b) {
+    load(c1[b], c + W * b);
+    load(s1[b], s + W * b);
+  }
+  for (idx t0 = 1; t0 <= g.I; t0 += tile) {
+    const idx nt = g.I + 1 - t0 < tile ? g.I + 1 - t0 : tile;
+    V vl[tile][B], vc[tile][B];
+    for (idx u = 0; u < nt; ++u) {
+      const double x1 = *from(t0 + u, 1, 1), x2 = *from(t0 + u, 2, 1), xp = *from(t0 + u, p, 1);
+      for (int b = 0; b < B; ++b) {
+        vl[u][b] = x1 + c1[b] * x2;
+        vc[u][b] = s1[b] * xp;
+      }
+    }
+    V ar2[B], ai2[B];
+    for (int b = 0; b < B; ++b) {
+      ar2[b] = c1[b];
+      ai2[b] = s1[b];
+    }
+    for (idx j0 = 3; j0 <= g.ipph; j0 += J) {
+      const idx nj = g.ipph + 1 - j0 < J ? g.ipph + 1 - j0 : J;
+      V wr[J][B], wi[J][B];
+      for (idx q = 0; q < nj; ++q) {
+        for (int b = 0; b < B; ++b) {
+          const V ar2h = c1[b] * ar2[b] - s1[b] * ai2[b];
+          ai2[b] = c1[b] * ai2[b] + s1[b] * ar2[b];
+          ar2[b] = ar2h;
+          wr[q][b] = ar2[b];
+          wi[q][b] = ai2[b];
+        }
+      }
+      for (idx u = 0; u < nt; ++u) {
+        const double* xj = from(t0 + u, j0, 1);
+        const double* xc = from(t0 + u, p + 2 - j0, 1);
+        V al[B], ac[B];
+        for (int b = 0; b < B; ++b) {
+          al[b] = vl[u][b];
+          ac[b] = vc[u][b];
+        }
+        for (idx q = 0; q < nj; ++q) {
+          const double x = xj[q * step_j], xcq = xc[-q * step_j];
+          for (int b = 0; b < B; ++b) {
+            al[b] = al[b] + wr[q][b] * x;
+            ac[b] = ac[b] + wi[q][b] * xcq;
+          }
+        }
+        for (int b = 0; b < B; ++b) {
+          vl[u][b] = al[b];
+          vc[u][b] = ac[b];
+        }
+      }
+    }
+    for (idx u = 0; u < nt; ++u) {
+      alignas(64) double hl[B * W], hc[B * W];
+      for (int b = 0; b < B; ++b) {
+        store(hl + W * b, vl[u][b]);
+        store(hc + W * b, vc[u][b]);
+      }
+      for (idx q = 0; q < used; ++q) {
+        *to(t0 + u, l0 + q, 1) = hl[q];
+        *to(t0 + u, p + 2 - (l0 + q), 1) = hc[q];
+      }
+    }
+  }
+}
+
+// The terms of every output pair of the p-point DFT of a sequence held
+// alone, in blocks of outputs side by side in the lanes: B vectors of them
+// at a time, enough rotations in flight to keep the multipliers busy, then
+// single vectors. The rotation of each output by one step, (ar1, ai1), is
+// the plain code's recurrence from output to output.
+template <class V>
+FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>& from,
+                                    const view<double*>& to) {
+  constexpr idx W = lanes<V>;
+  constexpr int B = W >= 8 ? 2 : 4;
+  double dcp, dsp;
+  dft_step(g.p, dcp, dsp);
+  double ar1 = 1.0, ai1 = 0.0;
+  for (idx l0 = 2; l0 <= g.ipph;) {
+    const idx left = g.ipph + 1 - l0;
+    const bool wide = left >= B * W;
+    const idx width = wide ? B * W : W;
+    const idx used = left < width ? left : width;
+    alignas(64) double c[B * W], s[B * W];
+    for (idx q = 0; q < width; ++q) {
+      if (q < used) {
+        const double ar1h = dcp * ar1 - dsp * ai1;
+        ai1 = dcp * ai1 + dsp * ar1;
+        ar1 = ar1h;
+      }
+      c[q] = ar1;
+      s[q] = ai1;
+    }
+    if (wide)
+      dft_outputs<V, B>(g, l0, used, c, s, from, to);
+    else
+      dft_outputs<V, 1>(g, l0, used, c, s, from, to);
+    l0 += used;
+  }
+}
+
+// The shapes of a sequence held alone (m = mdim = 1) seen as I sequences
+// of one element t each, side by side: the slices (t, j) of the DFT become
+// rows, and its loops over t run across them in vectors.
+inline general_shapes as_rows(const general_shapes& g) {
+  general_shapes r = g;
+  r.m = g.I;
+  r.I = 1;
+  return r;
+}
+inline view<double*> as_rows(const view<double*>& v) {
+  return {v.x, v.step_b, v.step_b, 0};
+}
+
+// The p-point DFT, from the pairs in (from) into the pairs in (to), and
+// the zero-frequency term into slice 1 of acc (which holds slice 1 of the
+// input). A sequence held alone (N = 1, in a path with vectors) runs its
+// outputs side by side in lanes where there are many of them, and its t
+// side by side as rows where there are few.
+template <class T, idx N>
+FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
+                                   const view<double*>& to, const view<double*>& acc) {
+  if constexpr (N == 1 && lanes < T >> 1) {
+    if (g.ipph - 1 < 16 && g.I >= lanes<T>)
+      return general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
+    dft_in_lanes<T>(g, from, to);
+    return zero_frequency<T, 0>(as_rows(g), as_rows(from), as_rows(acc));
+  }
+  double dcp, dsp;
+  dft_step(g.p, dcp, dsp);
+  double ar1 = 1.0, ai1 = 0.0;
+  for (idx l = 2; l <= g.ipph; ++l) {
+    const double ar1h = dcp * ar1 - dsp * ai1;
+    ai1 = dcp * ai1 + dsp * ar1;
+    ar1 = ar1h;
+    dft_terms<T, N>(g, l, ar1, ai1, from, to);
+  }
+  zero_frequency<T, N>(g, from, acc);
 }
 
 // Forward, a into b, into the packed shape.
