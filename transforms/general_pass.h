@@ -63,6 +63,99 @@ FFT_INLINE inline void two_rows(idx m, double* r1, double* r2, const double* x1,
   });
 }
 
+// A sequence held alone (m = mdim = 1) on a path with vectors: the loops
+// of the pass along its elements run in vectors.
+template <class T, idx N>
+constexpr bool along = N == 1 && lanes<T> >= 4;
+
+// f.template operator()<V>(i) for the pairs at odd i = 3 .. D (D odd) in
+// batches of W = lanes(V) pairs, i .. i + 2W - 2, eight or four at a time
+// where that many fit: the last batch ends at D and forms again some pairs
+// of the one before, from the same inputs into another array, storing the
+// same values. Returns the first i left to the caller: D + 2 when the
+// batches ran, else 3.
+template <class T, class F>
+FFT_INLINE inline idx pair_batches(idx D, const F& f) {
+  const auto run = [&]<class V>() FFT_INLINE {
+    constexpr idx W = lanes<V>;
+    for (idx i = 3; i <= D;) {
+      const idx at = i + 2 * W - 2 <= D ? i : D - (2 * W - 2);
+      f.template operator()<V>(at);
+      i = at + 2 * W;
+    }
+  };
+  const idx pairs = (D - 1) / 2;
+  if constexpr (lanes<T> >= 8) {
+    if (pairs >= 8) {
+      run.template operator()<f64x8>();
+      return D + 2;
+    }
+  }
+  if (pairs >= 4) {
+    run.template operator()<f64x4>();
+    return D + 2;
+  }
+  return 3;
+}
+
+// Inner length D = 1 in a sequence held alone, with L >= 4 groups: the
+// packed side of group k is its p elements in a row, position q (from 0)
+// from slice order_of(p, q) (1, then each pair j, jc); the straight side
+// slice j is the L first elements of the groups in a row. f(v, kb, qb) for
+// the 4 x 4 blocks of groups kb .. kb + 3 and positions qb .. qb + 3, the
+// last of each ending at L or p (forming some again, from the same inputs
+// into another array), v[r] the vector of slice order_of(p, qb + r) over
+// the four groups.
+inline idx order_of(idx p, idx q) {
+  return q == 0 ? 1 : (q % 2 == 1 ? (q + 3) / 2 : p + 2 - (q + 2) / 2);
+}
+template <class F>
+FFT_INLINE inline void packed_blocks(const general_shapes& g, const F& f) {
+  for (idx k = 1; k <= g.L;) {
+    const idx kb = k + 3 <= g.L ? k : g.L - 3;
+    for (idx q = 0; q < g.p;) {
+      const idx qb = q + 3 < g.p ? q : g.p - 4;
+      f(kb, qb);
+      q = qb + 4;
+    }
+    k = kb + 4;
+  }
+}
+
+// A prime alone (D = L = 1, along): slice j is element j and the packed
+// side holds pair j at 2j - 3, 2j - 2. f(xj, xc, j0) for the pairs
+// j = j0 .. j0 + 3 at a time, xj the elements j and xc those of the
+// partners jc = p + 2 - j, over j = 2 .. ipph, the last four ending at
+// ipph (forming some again from the same inputs, into another array).
+// False where fewer than four pairs leave the pass its own loops.
+template <class F>
+FFT_INLINE inline bool prime_pairs(const general_shapes& g, const double* x, const F& f) {
+  if (!(g.D == 1 && g.L == 1 && g.ipph >= 5))
+    return false;
+  for (idx j = 2; j <= g.ipph;) {
+    const idx at = j + 3 <= g.ipph ? j : g.ipph - 3;
+    f64x4 xj, xc;
+    load(xj, x + (at - 1));
+    fft_simd::load_reversed(xc, x + (g.p - 2 - at));
+    f(xj, xc, at);
+    j = at + 4;
+  }
+  return true;
+}
+
+// A prime alone, forward or backward, a into b: pairs (j, jc) of slices
+// into (yj, yc) = first(xj, xc), four at a time (prime_pairs).
+template <class F>
+FFT_INLINE inline bool prime_fold(const general_shapes& g, const F& first) {
+  double* const y = g.SB(1, 1, 1);
+  return prime_pairs(g, g.SA(1, 1, 1), [&](const f64x4& xj, const f64x4& xc, idx j) FFT_INLINE {
+    f64x4 yj, yc;
+    first(xj, xc, yj, yc);
+    store(y + (j - 1), yj);
+    fft_simd::store_reversed(y + (g.p - 2 - j), yc);
+  });
+}
+
 // For slice j, its partner jc, every k and odd i = 3 .. D: body(x, y,
 // cj, sj, cc, sc) with x the pairs (re, im) of slices j and jc at i-1, i
 // in the straight shape of a, y the pairs it leaves there in b, and the
@@ -71,8 +164,23 @@ template <class T, idx N, class F>
 FFT_INLINE inline void pair_slices(const general_shapes& g, idx j, const double* w, const F& body) {
   const idx jc = g.p + 2 - j;
   const double *wj = w + (j - 2) * g.D, *wc = w + (jc - 2) * g.D;
+  if (g.D < 3)
+    return;
   for (idx k = 1; k <= g.L; ++k) {
-    for (idx i = 3; i <= g.D; i += 2) {
+    idx i0 = 3;
+    if constexpr (along<T, N>)
+      i0 = pair_batches<T>(g.D, [&]<class V>(idx i) FFT_INLINE {
+        V cj, sj, cc, sc;
+        fft_simd::load_pairs(cj, sj, wj + (i - 3));
+        fft_simd::load_pairs(cc, sc, wc + (i - 3));
+        cpx<V> x[2], y[2];
+        fft_simd::load_pairs(x[0].re, x[0].im, g.SA(i - 1, k, j));
+        fft_simd::load_pairs(x[1].re, x[1].im, g.SA(i - 1, k, jc));
+        body(x, y, cj, sj, cc, sc);
+        fft_simd::store_pairs(g.SB(i - 1, k, j), y[0].re, y[0].im);
+        fft_simd::store_pairs(g.SB(i - 1, k, jc), y[1].re, y[1].im);
+      });
+    for (idx i = i0; i <= g.D; i += 2) {
       const double cj = wj[i - 3], sj = wj[i - 2], cc = wc[i - 3], sc = wc[i - 2];
       const double *arj = g.SA(i - 1, k, j), *aij = g.SA(i, k, j);
       const double *arc = g.SA(i - 1, k, jc), *aic = g.SA(i, k, jc);
@@ -98,28 +206,38 @@ FFT_INLINE inline void pair_slices(const general_shapes& g, idx j, const double*
 // sum and difference, the others twiddled first.
 template <class T, idx N>
 FFT_INLINE inline void general_fold(const general_shapes& g, const double* w) {
-  for (idx t = 1; t <= g.I; ++t)
-    copy_row<T, N>(g.m, g.TA(t, 1, 1), g.TB(t, 1, 1));
+  const auto first = [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
+    yj = xj + xc;
+    yc = xc - xj;
+  };
+  if constexpr (along<T, N>)
+    copy_row<T, 0>(g.I, g.TA(1, 1, 1), g.TB(1, 1, 1));  // slice 1 is I elements in a row
+  else
+    for (idx t = 1; t <= g.I; ++t)
+      copy_row<T, N>(g.m, g.TA(t, 1, 1), g.TB(t, 1, 1));
+  if constexpr (along<T, N>) {
+    if (prime_fold(g, first))
+      return;
+  }
   for (idx j = 2; j <= g.ipph; ++j) {
     const idx jc = g.p + 2 - j;
-    for (idx k = 1; k <= g.L; ++k)
-      two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc),
-                     [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
-                       yj = xj + xc;
-                       yc = xc - xj;
-                     });
+    if (along<T, N> && g.D == 1 && g.L >= 4)  // the first elements of the groups in a row
+      two_rows<T, 0>(g.L, g.SB(1, 1, j), g.SB(1, 1, jc), g.SA(1, 1, j), g.SA(1, 1, jc), first);
+    else
+      for (idx k = 1; k <= g.L; ++k)
+        two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc), first);
     pair_slices<T, N>(g, j, w,
-                      [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
-                          FFT_INLINE {
-                            using U = decltype(x[0].re);
-                            cpx<U> dj, dc;
-                            fft_radix::twiddle_conjugate(dj, cj, sj, x[0].re, x[0].im);
-                            fft_radix::twiddle_conjugate(dc, cc, sc, x[1].re, x[1].im);
-                            y[0].re = dj.re + dc.re;
-                            y[1].re = dj.im - dc.im;
-                            y[0].im = dj.im + dc.im;
-                            y[1].im = dc.re - dj.re;
-                          });
+                      [](const auto(&x)[2], auto(&y)[2], const auto& cj, const auto& sj,
+                         const auto& cc, const auto& sc) FFT_INLINE {
+                        using U = decltype(x[0].re);
+                        cpx<U> dj, dc;
+                        fft_radix::twiddle_conjugate(dj, cj, sj, x[0].re, x[0].im);
+                        fft_radix::twiddle_conjugate(dc, cc, sc, x[1].re, x[1].im);
+                        y[0].re = dj.re + dc.re;
+                        y[1].re = dj.im - dc.im;
+                        y[0].im = dj.im + dc.im;
+                        y[1].im = dc.re - dj.re;
+                      });
   }
 }
 
@@ -334,7 +452,7 @@ inline view<double*> as_rows(const view<double*>& v) {
 template <class T, idx N>
 FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
                                    const view<double*>& to, const view<double*>& acc) {
-  if constexpr (N == 1 && lanes < T >> 1) {
+  if constexpr (along<T, N>) {
     if (g.ipph - 1 < 16 && g.I >= lanes<T>)
       return general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
     dft_in_lanes<T>(g, from, to);
@@ -356,9 +474,32 @@ FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>&
 template <class T, idx N>
 FFT_INLINE inline void general_unfold(const general_shapes& g) {
   const idx D = g.D;
-  for (idx k = 1; k <= g.L; ++k)
-    for (idx i = 1; i <= D; ++i)
-      copy_row<T, N>(g.m, g.SA(i, k, 1), g.PB(i, 1, k));
+  if constexpr (along<T, N>) {
+    double* const y = g.PB(1, 1, 1);
+    if (prime_pairs(g, g.SA(1, 1, 1), [&](const f64x4& xj, const f64x4& xc, idx j) FFT_INLINE {
+          fft_simd::store_pairs(y + (2 * j - 3), xj, xc);
+        })) {
+      *y = *g.SA(1, 1, 1);
+      return;
+    }
+  }
+  if (along<T, N> && D == 1 && g.L >= 4) {  // a transpose of the slices into the groups
+    return packed_blocks(g, [&](idx kb, idx qb) FFT_INLINE {
+      f64x4 v[4];
+      for (idx r = 0; r < 4; ++r)
+        load(v[r], g.SA(1, kb, order_of(g.p, qb + r)));
+      fft_simd::transpose4(v[0], v[1], v[2], v[3]);
+      for (idx c = 0; c < 4; ++c)
+        store(g.PB(1, 1, kb + c) + qb, v[c]);
+    });
+  }
+  for (idx k = 1; k <= g.L; ++k) {
+    if constexpr (along<T, N>)
+      copy_row<T, 0>(D, g.SA(1, k, 1), g.PB(1, 1, k));  // slice 1 of a group is D in a row
+    else
+      for (idx i = 1; i <= D; ++i)
+        copy_row<T, N>(g.m, g.SA(i, k, 1), g.PB(i, 1, k));
+  }
   for (idx j = 2; j <= g.ipph; ++j) {
     const idx jc = g.p + 2 - j;
     for (idx k = 1; k <= g.L; ++k) {
@@ -366,7 +507,17 @@ FFT_INLINE inline void general_unfold(const general_shapes& g) {
       copy_row<T, N>(g.m, g.SA(1, k, jc), g.PB(1, 2 * j - 1, k));
     }
     for (idx k = 1; k <= g.L; ++k) {
-      for (idx i = 3; i <= D; i += 2) {
+      idx i0 = 3;
+      if constexpr (along<T, N>)
+        i0 = pair_batches<T>(D, [&]<class V>(idx i) FFT_INLINE {
+          const idx low = D + 2 - i - (2 * lanes<V> - 1);  // the lowest mirror pair
+          V xr, xi, cr, ci;
+          fft_simd::load_pairs(xr, xi, g.SA(i - 1, k, j));
+          fft_simd::load_pairs(cr, ci, g.SA(i - 1, k, jc));
+          fft_simd::store_pairs(g.PB(i - 1, 2 * j - 1, k), xr + cr, xi + ci);
+          fft_simd::store_pairs_reversed(g.PB(low, 2 * j - 2, k), xr - cr, ci - xi);
+        });
+      for (idx i = i0; i <= D; i += 2) {
         const idx ic = D + 2 - i;
         two_rows<T, N>(g.m, g.PB(i - 1, 2 * j - 1, k), g.PB(ic - 1, 2 * j - 2, k),
                        g.SA(i - 1, k, j), g.SA(i - 1, k, jc),
@@ -390,9 +541,40 @@ FFT_INLINE inline void general_unfold(const general_shapes& g) {
 template <class T, idx N>
 FFT_INLINE inline void general_unfold_back(const general_shapes& g) {
   const idx D = g.D;
-  for (idx k = 1; k <= g.L; ++k)
-    for (idx i = 1; i <= D; ++i)
-      copy_row<T, N>(g.m, g.PA(i, 1, k), g.SB(i, k, 1));
+  if (along<T, N> && D == 1 && g.L == 1 && g.ipph >= 5) {  // a prime: pairs j .. j + 3 at a time
+    const double* const x = g.PA(1, 1, 1);
+    double* const y = g.SB(1, 1, 1);
+    *y = *x;
+    for (idx j = 2; j <= g.ipph;) {
+      const idx at = j + 3 <= g.ipph ? j : g.ipph - 3;
+      f64x4 xd, x1;
+      fft_simd::load_pairs(xd, x1, x + (2 * at - 3));
+      store(y + (at - 1), xd + xd);
+      fft_simd::store_reversed(y + (g.p - 2 - at), x1 + x1);
+      j = at + 4;
+    }
+    return;
+  }
+  if (along<T, N> && D == 1 && g.L >= 4) {  // a transpose of the groups into the slices
+    return packed_blocks(g, [&](idx kb, idx qb) FFT_INLINE {
+      f64x4 v[4];
+      for (idx c = 0; c < 4; ++c)
+        load(v[c], g.PA(1, 1, kb + c) + qb);
+      fft_simd::transpose4(v[0], v[1], v[2], v[3]);
+      for (idx r = 0; r < 4; ++r) {
+        if (qb + r != 0)
+          v[r] = v[r] + v[r];  // the members of the pairs, doubled
+        store(g.SB(1, kb, order_of(g.p, qb + r)), v[r]);
+      }
+    });
+  }
+  for (idx k = 1; k <= g.L; ++k) {
+    if constexpr (along<T, N>)
+      copy_row<T, 0>(D, g.PA(1, 1, k), g.SB(1, k, 1));  // slice 1 of a group is D in a row
+    else
+      for (idx i = 1; i <= D; ++i)
+        copy_row<T, N>(g.m, g.PA(i, 1, k), g.SB(i, k, 1));
+  }
   for (idx j = 2; j <= g.ipph; ++j) {
     const idx jc = g.p + 2 - j;
     for (idx k = 1; k <= g.L; ++k)
@@ -403,7 +585,17 @@ FFT_INLINE inline void general_unfold_back(const general_shapes& g) {
                        yc = x1 + x1;
                      });
     for (idx k = 1; k <= g.L; ++k) {
-      for (idx i = 3; i <= D; i += 2) {
+      idx i0 = 3;
+      if constexpr (along<T, N>)
+        i0 = pair_batches<T>(D, [&]<class V>(idx i) FFT_INLINE {
+          const idx low = D + 2 - i - (2 * lanes<V> - 1);  // the lowest mirror pair
+          V xr, xi, cr, ci;
+          fft_simd::load_pairs(xr, xi, g.PA(i - 1, 2 * j - 1, k));
+          fft_simd::load_pairs_reversed(cr, ci, g.PA(low, 2 * j - 2, k));
+          fft_simd::store_pairs(g.SB(i - 1, k, j), xr + cr, xi - ci);
+          fft_simd::store_pairs(g.SB(i - 1, k, jc), xr - cr, xi + ci);
+        });
+      for (idx i = i0; i <= D; i += 2) {
         const idx ic = D + 2 - i;
         two_rows<T, N>(g.m, g.SB(i - 1, k, j), g.SB(i - 1, k, jc), g.PA(i - 1, 2 * j - 1, k),
                        g.PA(ic - 1, 2 * j - 2, k),
@@ -426,38 +618,60 @@ FFT_INLINE inline void general_unfold_back(const general_shapes& g) {
 // i >= 3 rotated by its twiddle.
 template <class T, idx N>
 FFT_INLINE inline void general_fold_back(const general_shapes& g, const double* w) {
+  const auto first = [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
+    yj = xj - xc;
+    yc = xj + xc;
+  };
+  if constexpr (along<T, N>) {
+    if (prime_fold(g, first))
+      return;
+  }
   for (idx j = 2; j <= g.ipph; ++j) {
     const idx jc = g.p + 2 - j;
-    for (idx k = 1; k <= g.L; ++k)
-      two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc),
-                     [](const auto& xj, const auto& xc, auto& yj, auto& yc) FFT_INLINE {
-                       yj = xj - xc;
-                       yc = xj + xc;
-                     });
+    if (along<T, N> && g.D == 1 && g.L >= 4)  // the first elements of the groups in a row
+      two_rows<T, 0>(g.L, g.SB(1, 1, j), g.SB(1, 1, jc), g.SA(1, 1, j), g.SA(1, 1, jc), first);
+    else
+      for (idx k = 1; k <= g.L; ++k)
+        two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc), first);
     pair_slices<T, N>(g, j, w,
-                      [](const auto(&x)[2], auto(&y)[2], double cj, double sj, double cc, double sc)
-                          FFT_INLINE {
-                            using U = decltype(x[0].re);
-                            const cpx<U> dj{x[0].re - x[1].im, x[0].im + x[1].re};
-                            const cpx<U> dc{x[0].re + x[1].im, x[0].im - x[1].re};
-                            fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
-                            fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
-                          });
+                      [](const auto(&x)[2], auto(&y)[2], const auto& cj, const auto& sj,
+                         const auto& cc, const auto& sc) FFT_INLINE {
+                        using U = decltype(x[0].re);
+                        const cpx<U> dj{x[0].re - x[1].im, x[0].im + x[1].re};
+                        const cpx<U> dc{x[0].re + x[1].im, x[0].im - x[1].re};
+                        fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
+                        fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
+                      });
   }
 }
 
-template <direction dir, class T, idx N = 0>
+// The phases of the general pass: all three, or one of them on its own
+// (first, the DFT, last), which a sequence held alone runs each in a
+// function of its own, so that the compiler gives each loop its registers.
+enum class general_phase { all, first, dft, last };
+
+template <direction dir, class T, idx N = 0, general_phase phase = general_phase::all>
 FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx mdim_a, double* b,
                                     idx mdim_b, const double* w) {
   const general_shapes g = shapes_of(m, D, p, L, a, mdim_a, b, mdim_b);
+  constexpr bool all = phase == general_phase::all;
+  constexpr bool first = all || phase == general_phase::first;
+  constexpr bool dft = all || phase == general_phase::dft;
+  constexpr bool last = all || phase == general_phase::last;
   if constexpr (dir == direction::forward) {
-    general_fold<T, N>(g, w);
-    general_dft<T, N>(g, g.TB, g.TA, g.TA);  // slice 1 of a still holds slice 1 of the input
-    general_unfold<T, N>(g);
+    if constexpr (first)
+      general_fold<T, N>(g, w);
+    if constexpr (dft)
+      general_dft<T, N>(g, g.TB, g.TA, g.TA);  // slice 1 of a still holds slice 1 of the input
+    if constexpr (last)
+      general_unfold<T, N>(g);
   } else {
-    general_unfold_back<T, N>(g);
-    general_dft<T, N>(g, g.TB, g.TA, g.TB);  // slice 1 of b collects the zero frequency
-    general_fold_back<T, N>(g, w);
+    if constexpr (first)
+      general_unfold_back<T, N>(g);
+    if constexpr (dft)
+      general_dft<T, N>(g, g.TB, g.TA, g.TB);  // slice 1 of b collects the zero frequency
+    if constexpr (last)
+      general_fold_back<T, N>(g, w);
   }
 }
 

@@ -87,12 +87,12 @@ struct radix_body {
                                             b, mdim_b, tw, scale, first);
   }
 };
-template <direction dir, idx M>
+template <direction dir, idx M, fft_passes::general_phase phase>
 struct general_body {
   template <class T>
   FFT_INLINE void operator()(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                              idx mdim_b, const double* w) const {
-    fft_passes::general_pass<dir, T, M>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
+    fft_passes::general_pass<dir, T, M, phase>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
   }
 };
 template <direction dir, class Target, idx M, pass_form form, int p>
@@ -104,7 +104,18 @@ FFT_INLINE inline void radix_on(idx m, idx D, idx L, const double* a, idx mdim_a
 template <direction dir, class Target, idx M>
 FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                   idx mdim_b, const double* w) {
-  Target::template run_apart<general_body<dir, M>>(p, m, D, L, a, mdim_a, b, mdim_b, w);
+  using fft_passes::general_phase;
+  if constexpr (M == 1) {  // a sequence held alone: each phase on its own
+    Target::template run_apart<general_body<dir, M, general_phase::first>>(p, m, D, L, a, mdim_a, b,
+                                                                           mdim_b, w);
+    Target::template run_apart<general_body<dir, M, general_phase::dft>>(p, m, D, L, a, mdim_a, b,
+                                                                         mdim_b, w);
+    Target::template run_apart<general_body<dir, M, general_phase::last>>(p, m, D, L, a, mdim_a, b,
+                                                                          mdim_b, w);
+  } else {
+    Target::template run_apart<general_body<dir, M, general_phase::all>>(p, m, D, L, a, mdim_a, b,
+                                                                         mdim_b, w);
+  }
 }
 
 // The pass of radix p (2, 3, 4, 5 or odd p >= 7), from a into b, in the
