@@ -444,6 +444,73 @@ inline view<double*> as_rows(const view<double*>& v) {
   return {v.x, v.step_b, v.step_b, 0};
 }
 
+// The p-point DFT of a sequence held alone for a small radix (at most
+// eight output pairs), its elements t side by side in vectors: each
+// vector of t forms every output at once from the slices in L1, its sums
+// in the plain code's order, the rotations taken from a table that holds
+// the plain code's recurrences.
+constexpr idx small_pairs = 8;
+template <class T>
+FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& from,
+                                 const view<double*>& to, const view<double*>& acc) {
+  double tr[small_pairs][small_pairs], ti[small_pairs][small_pairs];  // (l - 2, j - 2)
+  double dcp, dsp;
+  dft_step(g.p, dcp, dsp);
+  double ar1 = 1.0, ai1 = 0.0;
+  for (idx l = 2; l <= g.ipph; ++l) {
+    const double ar1h = dcp * ar1 - dsp * ai1;
+    ai1 = dcp * ai1 + dsp * ar1;
+    ar1 = ar1h;
+    const double dc2 = ar1, ds2 = ai1;
+    double ar2 = ar1, ai2 = ai1;
+    tr[l - 2][0] = ar2;
+    ti[l - 2][0] = ai2;
+    for (idx j = 3; j <= g.ipph; ++j) {
+      const double ar2h = dc2 * ar2 - ds2 * ai2;
+      ai2 = dc2 * ai2 + ds2 * ar2;
+      ar2 = ar2h;
+      tr[l - 2][j - 2] = ar2;
+      ti[l - 2][j - 2] = ai2;
+    }
+  }
+  const idx p = g.p, I = g.I;
+  const double* const x = from(1, 1, 1);
+  double* const y = to(1, 1, 1);
+  double* const h = acc(1, 1, 1);
+  for (idx l = 2; l <= g.ipph; ++l) {
+    const double *rl = tr[l - 2], *il = ti[l - 2];
+    each_sequence<T>(I, [&]<class U>(idx s) FFT_INLINE {
+      const double* const xs = x + s;  // slice j at xs + I (j - 1)
+      U x1, x2, xp, vl, vlc;
+      load(x1, xs);
+      load(x2, xs + I);
+      load(xp, xs + I * (p - 1));
+      vl = x1 + rl[0] * x2;
+      vlc = il[0] * xp;
+      for (idx j = 3; j <= g.ipph; ++j) {
+        U xj, xjc;
+        load(xj, xs + I * (j - 1));
+        load(xjc, xs + I * (p + 1 - j));
+        vl = vl + rl[j - 2] * xj;
+        vlc = vlc + il[j - 2] * xjc;
+      }
+      store(y + s + I * (l - 1), vl);
+      store(y + s + I * (p + 1 - l), vlc);
+    });
+  }
+  each_sequence<T>(I, [&]<class U>(idx s) FFT_INLINE {
+    const double* const xs = x + s;
+    U v;
+    load(v, h + s);
+    for (idx j = 2; j <= g.ipph; ++j) {
+      U xj;
+      load(xj, xs + I * (j - 1));
+      v = v + xj;
+    }
+    store(h + s, v);
+  });
+}
+
 // The p-point DFT, from the pairs in (from) into the pairs in (to), and
 // the zero-frequency term into slice 1 of acc (which holds slice 1 of the
 // input). A sequence held alone (N = 1, in a path with vectors) runs its
@@ -453,6 +520,8 @@ template <class T, idx N>
 FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
                                    const view<double*>& to, const view<double*>& acc) {
   if constexpr (along<T, N>) {
+    if (g.ipph - 1 <= small_pairs)
+      return dft_small<T>(g, from, to, acc);
     if (g.ipph - 1 < 16 && g.I >= lanes<T>)
       return general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
     dft_in_lanes<T>(g, from, to);
