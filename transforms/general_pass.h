@@ -241,6 +241,15 @@ FFT_INLINE inline void general_fold(const general_shapes& g, const double* w) {
   }
 }
 
+// (ar, ai) times (c, s): each rotation of the DFT from the one before, as
+// the plain code forms it.
+template <class U>
+FFT_INLINE inline void rotate(U& ar, U& ai, const U& c, const U& s) {
+  const U arh = c * ar - s * ai;
+  ai = c * ai + s * ar;
+  ar = arh;
+}
+
 // The terms of output pair (l, lc) of the p-point DFT, from the pairs in
 // (from) into (to): (ar1, ai1) is the rotation by l - 1 steps of 2pi/p,
 // and the rotations of the later pairs j its powers.
@@ -266,9 +275,7 @@ FFT_INLINE inline void dft_terms(const general_shapes& g, idx l, double ar1, dou
   double ar2 = ar1, ai2 = ai1;
   for (idx j = 3; j <= g.ipph; ++j) {
     const idx jc = g.p + 2 - j;
-    const double ar2h = dc2 * ar2 - ds2 * ai2;
-    ai2 = dc2 * ai2 + ds2 * ar2;
-    ar2 = ar2h;
+    rotate(ar2, ai2, dc2, ds2);
     for (idx t = 1; t <= g.I; ++t) {
       double *hl = to(t, l, 1), *hlc = to(t, lc, 1);
       const double *cj = from(t, j, 1), *cjc = from(t, jc, 1);
@@ -353,9 +360,7 @@ FFT_INLINE inline void dft_outputs(const general_shapes& g, idx l0, idx used, co
       V wr[J][B], wi[J][B];
       for (idx q = 0; q < nj; ++q) {
         for (int b = 0; b < B; ++b) {
-          const V ar2h = c1[b] * ar2[b] - s1[b] * ai2[b];
-          ai2[b] = c1[b] * ai2[b] + s1[b] * ar2[b];
-          ar2[b] = ar2h;
+          rotate(ar2[b], ai2[b], c1[b], s1[b]);
           wr[q][b] = ar2[b];
           wi[q][b] = ai2[b];
         }
@@ -416,9 +421,7 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
     alignas(64) double c[B * W], s[B * W];
     for (idx q = 0; q < width; ++q) {
       if (q < used) {
-        const double ar1h = dcp * ar1 - dsp * ai1;
-        ai1 = dcp * ai1 + dsp * ar1;
-        ar1 = ar1h;
+        rotate(ar1, ai1, dcp, dsp);
       }
       c[q] = ar1;
       s[q] = ai1;
@@ -458,17 +461,13 @@ FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& f
   dft_step(g.p, dcp, dsp);
   double ar1 = 1.0, ai1 = 0.0;
   for (idx l = 2; l <= g.ipph; ++l) {
-    const double ar1h = dcp * ar1 - dsp * ai1;
-    ai1 = dcp * ai1 + dsp * ar1;
-    ar1 = ar1h;
+    rotate(ar1, ai1, dcp, dsp);
     const double dc2 = ar1, ds2 = ai1;
     double ar2 = ar1, ai2 = ai1;
     tr[l - 2][0] = ar2;
     ti[l - 2][0] = ai2;
     for (idx j = 3; j <= g.ipph; ++j) {
-      const double ar2h = dc2 * ar2 - ds2 * ai2;
-      ai2 = dc2 * ai2 + ds2 * ar2;
-      ar2 = ar2h;
+      rotate(ar2, ai2, dc2, ds2);
       tr[l - 2][j - 2] = ar2;
       ti[l - 2][j - 2] = ai2;
     }
@@ -531,9 +530,7 @@ FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>&
   dft_step(g.p, dcp, dsp);
   double ar1 = 1.0, ai1 = 0.0;
   for (idx l = 2; l <= g.ipph; ++l) {
-    const double ar1h = dcp * ar1 - dsp * ai1;
-    ai1 = dcp * ai1 + dsp * ar1;
-    ar1 = ar1h;
+    rotate(ar1, ai1, dcp, dsp);
     dft_terms<T, N>(g, l, ar1, ai1, from, to);
   }
   zero_frequency<T, N>(g, from, acc);
