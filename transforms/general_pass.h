@@ -400,16 +400,56 @@ FFT_INLINE inline void dft_outputs(const general_shapes& g, idx l0, idx used, co
   }
 }
 
+// The same for one element t (I = 1, a prime), every sum in registers
+// from the first term to the last.
+template <class V, int B>
+FFT_INLINE inline void dft_outputs_one(const general_shapes& g, idx l0, idx used, const double* c,
+                                       const double* s, const view<double*>& from,
+                                       const view<double*>& to) {
+  constexpr idx W = lanes<V>;
+  const idx p = g.p, step_j = from.step_b;
+  const double* const x = from(1, 1, 1);  // slice j at x + step_j (j - 1)
+  V c1[B], s1[B], ar2[B], ai2[B], al[B], ac[B];
+  for (int b = 0; b < B; ++b) {
+    load(c1[b], c + W * b);
+    load(s1[b], s + W * b);
+    al[b] = x[0] + c1[b] * x[step_j];
+    ac[b] = s1[b] * x[step_j * (p - 1)];
+    ar2[b] = c1[b];
+    ai2[b] = s1[b];
+  }
+  for (idx j = 3; j <= g.ipph; ++j) {
+    const double xj = x[step_j * (j - 1)], xc = x[step_j * (p + 1 - j)];
+    for (int b = 0; b < B; ++b) {
+      rotate(ar2[b], ai2[b], c1[b], s1[b]);
+      al[b] = al[b] + ar2[b] * xj;
+      ac[b] = ac[b] + ai2[b] * xc;
+    }
+  }
+  alignas(64) double hl[B * W], hc[B * W];
+  for (int b = 0; b < B; ++b) {
+    store(hl + W * b, al[b]);
+    store(hc + W * b, ac[b]);
+  }
+  for (idx q = 0; q < used; ++q) {
+    *to(1, l0 + q, 1) = hl[q];
+    *to(1, p + 2 - (l0 + q), 1) = hc[q];
+  }
+}
+
 // The terms of every output pair of the p-point DFT of a sequence held
 // alone, in blocks of outputs side by side in the lanes: B vectors of them
 // at a time, enough rotations in flight to keep the multipliers busy, then
 // single vectors. The rotation of each output by one step, (ar1, ai1), is
-// the plain code's recurrence from output to output.
+// the plain code's recurrence from output to output. A prime (I = 1) on
+// eight lanes keeps its sums in registers; on four, the sixteen vectors
+// that would take spill into the rotations' chains (measured at n = 1009:
+// 61 us against 50 us through the buffer), so it goes through the buffer.
 template <class V>
 FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>& from,
                                     const view<double*>& to) {
   constexpr idx W = lanes<V>;
-  constexpr int B = W >= 8 ? 2 : 4;
+  constexpr int B = 4;
   double dcp, dsp;
   dft_step(g.p, dcp, dsp);
   double ar1 = 1.0, ai1 = 0.0;
@@ -426,7 +466,11 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
       c[q] = ar1;
       s[q] = ai1;
     }
-    if (wide)
+    if (W >= 8 && g.I == 1 && wide)
+      dft_outputs_one<V, B>(g, l0, used, c, s, from, to);
+    else if (W >= 8 && g.I == 1)
+      dft_outputs_one<V, 1>(g, l0, used, c, s, from, to);
+    else if (wide)
       dft_outputs<V, B>(g, l0, used, c, s, from, to);
     else
       dft_outputs<V, 1>(g, l0, used, c, s, from, to);
