@@ -104,21 +104,23 @@ FFT_INLINE inline idx pair_batches(idx D, const F& f) {
 // slice j is the L first elements of the groups in a row. f(v, kb, qb) for
 // the 4 x 4 blocks of groups kb .. kb + 3 and positions qb .. qb + 3, the
 // last of each ending at L or p (forming some again, from the same inputs
-// into another array), v[r] the vector of slice order_of(p, qb + r) over
-// the four groups.
+// into another array), with the slices order_of(p, qb + r) of the four
+// positions.
 inline idx order_of(idx p, idx q) {
   return q == 0 ? 1 : (q % 2 == 1 ? (q + 3) / 2 : p + 2 - (q + 2) / 2);
 }
 template <class F>
 FFT_INLINE inline void packed_blocks(const general_shapes& g, const F& f) {
-  for (idx k = 1; k <= g.L;) {
-    const idx kb = k + 3 <= g.L ? k : g.L - 3;
-    for (idx q = 0; q < g.p;) {
-      const idx qb = q + 3 < g.p ? q : g.p - 4;
-      f(kb, qb);
-      q = qb + 4;
+  for (idx q = 0; q < g.p;) {
+    const idx qb = q + 3 < g.p ? q : g.p - 4;
+    const idx slices[4] = {order_of(g.p, qb), order_of(g.p, qb + 1), order_of(g.p, qb + 2),
+                           order_of(g.p, qb + 3)};
+    for (idx k = 1; k <= g.L;) {
+      const idx kb = k + 3 <= g.L ? k : g.L - 3;
+      f(kb, qb, slices);
+      k = kb + 4;
     }
-    k = kb + 4;
+    q = qb + 4;
   }
 }
 
@@ -594,10 +596,10 @@ FFT_INLINE inline void general_unfold(const general_shapes& g) {
     }
   }
   if (along<T, N> && D == 1 && g.L >= 4) {  // a transpose of the slices into the groups
-    return packed_blocks(g, [&](idx kb, idx qb) FFT_INLINE {
+    return packed_blocks(g, [&](idx kb, idx qb, const idx(&slices)[4]) FFT_INLINE {
       f64x4 v[4];
       for (idx r = 0; r < 4; ++r)
-        load(v[r], g.SA(1, kb, order_of(g.p, qb + r)));
+        load(v[r], g.SA(1, kb, slices[r]));
       fft_simd::transpose4(v[0], v[1], v[2], v[3]);
       for (idx c = 0; c < 4; ++c)
         store(g.PB(1, 1, kb + c) + qb, v[c]);
@@ -666,7 +668,7 @@ FFT_INLINE inline void general_unfold_back(const general_shapes& g) {
     return;
   }
   if (along<T, N> && D == 1 && g.L >= 4) {  // a transpose of the groups into the slices
-    return packed_blocks(g, [&](idx kb, idx qb) FFT_INLINE {
+    return packed_blocks(g, [&](idx kb, idx qb, const idx(&slices)[4]) FFT_INLINE {
       f64x4 v[4];
       for (idx c = 0; c < 4; ++c)
         load(v[c], g.PA(1, 1, kb + c) + qb);
@@ -674,7 +676,7 @@ FFT_INLINE inline void general_unfold_back(const general_shapes& g) {
       for (idx r = 0; r < 4; ++r) {
         if (qb + r != 0)
           v[r] = v[r] + v[r];  // the members of the pairs, doubled
-        store(g.SB(1, kb, order_of(g.p, qb + r)), v[r]);
+        store(g.SB(1, kb, slices[r]), v[r]);
       }
     });
   }
