@@ -498,31 +498,34 @@ inline view<double*> as_rows(const view<double*>& v) {
 // vector of t forms every output at once from the slices in L1, its sums
 // in the plain code's order, the rotations taken from a table that holds
 // the plain code's recurrences.
+// The common radices 7, 11 and 13 are built with P = p, their loops
+// unrolled and the rotations of an output held across its loop over t.
 constexpr idx small_pairs = 8;
-template <class T>
+template <class T, idx P = 0>
 FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& from,
                                  const view<double*>& to, const view<double*>& acc) {
+  const idx p = P > 0 ? P : g.p, ipph = (p + 1) / 2;
   double tr[small_pairs][small_pairs], ti[small_pairs][small_pairs];  // (l - 2, j - 2)
   double dcp, dsp;
-  dft_step(g.p, dcp, dsp);
+  dft_step(p, dcp, dsp);
   double ar1 = 1.0, ai1 = 0.0;
-  for (idx l = 2; l <= g.ipph; ++l) {
+  for (idx l = 2; l <= ipph; ++l) {
     rotate(ar1, ai1, dcp, dsp);
     const double dc2 = ar1, ds2 = ai1;
     double ar2 = ar1, ai2 = ai1;
     tr[l - 2][0] = ar2;
     ti[l - 2][0] = ai2;
-    for (idx j = 3; j <= g.ipph; ++j) {
+    for (idx j = 3; j <= ipph; ++j) {
       rotate(ar2, ai2, dc2, ds2);
       tr[l - 2][j - 2] = ar2;
       ti[l - 2][j - 2] = ai2;
     }
   }
-  const idx p = g.p, I = g.I;
+  const idx I = g.I;
   const double* const x = from(1, 1, 1);
   double* const y = to(1, 1, 1);
   double* const h = acc(1, 1, 1);
-  for (idx l = 2; l <= g.ipph; ++l) {
+  for (idx l = 2; l <= ipph; ++l) {
     const double *rl = tr[l - 2], *il = ti[l - 2];
     each_sequence<T>(I, [&]<class U>(idx s) FFT_INLINE {
       const double* const xs = x + s;  // slice j at xs + I (j - 1)
@@ -532,7 +535,7 @@ FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& f
       load(xp, xs + I * (p - 1));
       vl = x1 + rl[0] * x2;
       vlc = il[0] * xp;
-      for (idx j = 3; j <= g.ipph; ++j) {
+      for (idx j = 3; j <= ipph; ++j) {
         U xj, xjc;
         load(xj, xs + I * (j - 1));
         load(xjc, xs + I * (p + 1 - j));
@@ -547,7 +550,7 @@ FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& f
     const double* const xs = x + s;
     U v;
     load(v, h + s);
-    for (idx j = 2; j <= g.ipph; ++j) {
+    for (idx j = 2; j <= ipph; ++j) {
       U xj;
       load(xj, xs + I * (j - 1));
       v = v + xj;
@@ -565,8 +568,18 @@ template <class T, idx N>
 FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
                                    const view<double*>& to, const view<double*>& acc) {
   if constexpr (along<T, N>) {
-    if (g.ipph - 1 <= small_pairs)
-      return dft_small<T>(g, from, to, acc);
+    if (g.ipph - 1 <= small_pairs) {
+      switch (g.p) {
+        case 7:
+          return dft_small<T, 7>(g, from, to, acc);
+        case 11:
+          return dft_small<T, 11>(g, from, to, acc);
+        case 13:
+          return dft_small<T, 13>(g, from, to, acc);
+        default:
+          return dft_small<T>(g, from, to, acc);
+      }
+    }
     if (g.ipph - 1 < 16 && g.I >= lanes<T>)
       return general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
     dft_in_lanes<T>(g, from, to);
