@@ -69,33 +69,27 @@ template <class T, idx N>
 constexpr bool along = N == 1 && lanes<T> >= 4;
 
 // f.template operator()<V>(i) for the pairs at odd i = 3 .. D (D odd) in
-// batches of W = lanes(V) pairs, i .. i + 2W - 2, eight or four at a time
-// where that many fit: the last batch ends at D and forms again some pairs
-// of the one before, from the same inputs into another array, storing the
-// same values. Returns the first i left to the caller: D + 2 when the
-// batches ran, else 3.
+// batches of W = lanes(V) pairs, i .. i + 2W - 2: eight at a time while
+// they fit, then four; two or three pairs left run as one more batch of
+// four that ends at D, forming again some pairs of the one before from the
+// same inputs into another array (storing the same values). Returns the
+// first i left to the caller, whose own loop takes a last single pair.
 template <class T, class F>
 FFT_INLINE inline idx pair_batches(idx D, const F& f) {
-  const auto run = [&]<class V>() FFT_INLINE {
+  idx i = 3;
+  const auto whole = [&]<class V>() FFT_INLINE {
     constexpr idx W = lanes<V>;
-    for (idx i = 3; i <= D;) {
-      const idx at = i + 2 * W - 2 <= D ? i : D - (2 * W - 2);
-      f.template operator()<V>(at);
-      i = at + 2 * W;
-    }
+    for (; i + 2 * W - 2 <= D; i += 2 * W)
+      f.template operator()<V>(i);
   };
-  const idx pairs = (D - 1) / 2;
-  if constexpr (lanes<T> >= 8) {
-    if (pairs >= 8) {
-      run.template operator()<f64x8>();
-      return D + 2;
-    }
-  }
-  if (pairs >= 4) {
-    run.template operator()<f64x4>();
+  if constexpr (lanes<T> >= 8)
+    whole.template operator()<f64x8>();
+  whole.template operator()<f64x4>();
+  if (D - i >= 2 && D >= 9) {  // two or three pairs left after at least one batch
+    f.template operator()<f64x4>(D - 6);
     return D + 2;
   }
-  return 3;
+  return i;
 }
 
 // Inner length D = 1 in a sequence held alone, with L >= 4 groups: the
