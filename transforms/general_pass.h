@@ -553,31 +553,76 @@ FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& f
   });
 }
 
+// The ways the DFT of a sequence held alone runs (general_dft): a small
+// radix with every output of a vector of t at once (built for 7, 11, 13
+// and any other), the t side by side as rows where the outputs are few, or
+// the outputs side by side in lanes; any chooses one by alone_dft_of. The
+// driver builds each in a function of its own: built together, the
+// compiler's registers for one cost another a fifth of its speed.
+enum class alone_dft { any, small7, small11, small13, small, rows, lanes };
+inline alone_dft alone_dft_of(idx p, idx I, idx lanes) {
+  const idx pairs = (p - 1) / 2;
+  if (pairs <= small_pairs)
+    return p == 7
+               ? alone_dft::small7
+               : (p == 11 ? alone_dft::small11 : (p == 13 ? alone_dft::small13 : alone_dft::small));
+  return pairs < 16 && I >= lanes ? alone_dft::rows : alone_dft::lanes;
+}
+
+// f.template operator()<K>() for the way k, built for each.
+template <class F>
+FFT_INLINE inline void with_alone_dft(alone_dft k, const F& f) {
+  switch (k) {
+    case alone_dft::small7:
+      return f.template operator()<alone_dft::small7>();
+    case alone_dft::small11:
+      return f.template operator()<alone_dft::small11>();
+    case alone_dft::small13:
+      return f.template operator()<alone_dft::small13>();
+    case alone_dft::small:
+      return f.template operator()<alone_dft::small>();
+    case alone_dft::rows:
+      return f.template operator()<alone_dft::rows>();
+    default:
+      return f.template operator()<alone_dft::lanes>();
+  }
+}
+
+template <class T, idx N, alone_dft K = alone_dft::any>
+FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
+                                   const view<double*>& to, const view<double*>& acc);
+
+template <class T, alone_dft K>
+FFT_INLINE inline void dft_alone(const general_shapes& g, const view<double*>& from,
+                                 const view<double*>& to, const view<double*>& acc) {
+  if constexpr (K == alone_dft::small7) {
+    dft_small<T, 7>(g, from, to, acc);
+  } else if constexpr (K == alone_dft::small11) {
+    dft_small<T, 11>(g, from, to, acc);
+  } else if constexpr (K == alone_dft::small13) {
+    dft_small<T, 13>(g, from, to, acc);
+  } else if constexpr (K == alone_dft::small) {
+    dft_small<T>(g, from, to, acc);
+  } else if constexpr (K == alone_dft::rows) {
+    general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
+  } else {
+    dft_in_lanes<T>(g, from, to);
+    zero_frequency<T, 0>(as_rows(g), as_rows(from), as_rows(acc));
+  }
+}
+
 // The p-point DFT, from the pairs in (from) into the pairs in (to), and
 // the zero-frequency term into slice 1 of acc (which holds slice 1 of the
-// input). A sequence held alone (N = 1, in a path with vectors) runs its
-// outputs side by side in lanes where there are many of them, and its t
-// side by side as rows where there are few.
-template <class T, idx N>
+// input). A sequence held alone (N = 1, in a path with vectors) runs it as
+// K says (alone_dft).
+template <class T, idx N, alone_dft K>
 FFT_INLINE inline void general_dft(const general_shapes& g, const view<double*>& from,
                                    const view<double*>& to, const view<double*>& acc) {
-  if constexpr (along<T, N>) {
-    if (g.ipph - 1 <= small_pairs) {
-      switch (g.p) {
-        case 7:
-          return dft_small<T, 7>(g, from, to, acc);
-        case 11:
-          return dft_small<T, 11>(g, from, to, acc);
-        case 13:
-          return dft_small<T, 13>(g, from, to, acc);
-        default:
-          return dft_small<T>(g, from, to, acc);
-      }
-    }
-    if (g.ipph - 1 < 16 && g.I >= lanes<T>)
-      return general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
-    dft_in_lanes<T>(g, from, to);
-    return zero_frequency<T, 0>(as_rows(g), as_rows(from), as_rows(acc));
+  if constexpr (along<T, N> && K != alone_dft::any) {
+    return dft_alone<T, K>(g, from, to, acc);
+  } else if constexpr (along<T, N>) {
+    return with_alone_dft(alone_dft_of(g.p, g.I, lanes<T>),
+                          [&]<alone_dft k>() FFT_INLINE { dft_alone<T, k>(g, from, to, acc); });
   }
   double dcp, dsp;
   dft_step(g.p, dcp, dsp);
@@ -769,7 +814,8 @@ FFT_INLINE inline void general_fold_back(const general_shapes& g, const double* 
 // function of its own, so that the compiler gives each loop its registers.
 enum class general_phase { all, first, dft, last };
 
-template <direction dir, class T, idx N = 0, general_phase phase = general_phase::all>
+template <direction dir, class T, idx N = 0, general_phase phase = general_phase::all,
+          alone_dft K = alone_dft::any>
 FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx mdim_a, double* b,
                                     idx mdim_b, const double* w) {
   const general_shapes g = shapes_of(m, D, p, L, a, mdim_a, b, mdim_b);
@@ -781,14 +827,14 @@ FFT_INLINE inline void general_pass(idx m, idx D, idx p, idx L, double* a, idx m
     if constexpr (first)
       general_fold<T, N>(g, w);
     if constexpr (dft)
-      general_dft<T, N>(g, g.TB, g.TA, g.TA);  // slice 1 of a still holds slice 1 of the input
+      general_dft<T, N, K>(g, g.TB, g.TA, g.TA);  // slice 1 of a still holds slice 1 of the input
     if constexpr (last)
       general_unfold<T, N>(g);
   } else {
     if constexpr (first)
       general_unfold_back<T, N>(g);
     if constexpr (dft)
-      general_dft<T, N>(g, g.TB, g.TA, g.TB);  // slice 1 of b collects the zero frequency
+      general_dft<T, N, K>(g, g.TB, g.TA, g.TB);  // slice 1 of b collects the zero frequency
     if constexpr (last)
       general_fold_back<T, N>(g, w);
   }

@@ -87,12 +87,13 @@ struct radix_body {
                                             b, mdim_b, tw, scale, first);
   }
 };
-template <direction dir, idx M, fft_passes::general_phase phase>
+template <direction dir, idx M, fft_passes::general_phase phase,
+          fft_passes::alone_dft K = fft_passes::alone_dft::any>
 struct general_body {
   template <class T>
   FFT_INLINE void operator()(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                              idx mdim_b, const double* w) const {
-    fft_passes::general_pass<dir, T, M, phase>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
+    fft_passes::general_pass<dir, T, M, phase, K>(M > 0 ? M : m, D, p, L, a, mdim_a, b, mdim_b, w);
   }
 };
 template <direction dir, class Target, idx M, pass_form form, int p>
@@ -101,6 +102,13 @@ FFT_INLINE inline void radix_on(idx m, idx D, idx L, const double* a, idx mdim_a
   Target::template run_apart<radix_body<dir, M, form, p>>(m, D, L, a, mdim_a, b, mdim_b, tw, scale,
                                                           first);
 }
+// The DFT of the general pass of a sequence held alone, in the way K.
+template <direction dir, class Target, idx M, fft_passes::alone_dft K>
+FFT_INLINE inline void alone_dft_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
+                                    idx mdim_b, const double* w) {
+  Target::template run_apart<general_body<dir, M, fft_passes::general_phase::dft, K>>(
+      p, m, D, L, a, mdim_a, b, mdim_b, w);
+}
 template <direction dir, class Target, idx M>
 FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a, double* b,
                                   idx mdim_b, const double* w) {
@@ -108,8 +116,10 @@ FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdi
   if constexpr (M == 1) {  // a sequence held alone: each phase on its own
     Target::template run_apart<general_body<dir, M, general_phase::first>>(p, m, D, L, a, mdim_a, b,
                                                                            mdim_b, w);
-    Target::template run_apart<general_body<dir, M, general_phase::dft>>(p, m, D, L, a, mdim_a, b,
-                                                                         mdim_b, w);
+    fft_passes::with_alone_dft(
+        fft_passes::alone_dft_of(p, D * L, lanes_of<Target>),
+        [&]<fft_passes::alone_dft K>()
+            FFT_INLINE { alone_dft_on<dir, Target, M, K>(p, m, D, L, a, mdim_a, b, mdim_b, w); });
     Target::template run_apart<general_body<dir, M, general_phase::last>>(p, m, D, L, a, mdim_a, b,
                                                                           mdim_b, w);
   } else {
