@@ -1,9 +1,12 @@
 // The general pass of the real FFT for an odd radix p >= 7, for both
 // directions and every element type: the sums of its p-point DFT are
 // formed term by term, in the order the plain code forms them. Across the
-// sequences, each lane runs one sequence; for a sequence held alone
-// (m = 1), the outputs of the DFT run side by side in the lanes instead
-// (general_dft).
+// sequences, each lane runs one sequence. A sequence held alone (m = 1)
+// fills the lanes along itself: its folds and unfolds take pairs of a
+// group, first elements of the groups or a prime's pairs side by side,
+// and its DFT forms the sums of several elements or several outputs at
+// once, each lane still doing the scalar operations of its own value in
+// their order (alone_dft).
 #pragma once
 
 #include "transforms/radix_butterflies.h"
@@ -95,8 +98,8 @@ FFT_INLINE inline idx pair_batches(idx D, const F& f) {
 // Inner length D = 1 in a sequence held alone, with L >= 4 groups: the
 // packed side of group k is its p elements in a row, position q (from 0)
 // from slice order_of(p, q) (1, then each pair j, jc); the straight side
-// slice j is the L first elements of the groups in a row. f(v, kb, qb) for
-// the 4 x 4 blocks of groups kb .. kb + 3 and positions qb .. qb + 3, the
+// slice j is the L first elements of the groups in a row. f(kb, qb, slices)
+// for the 4 x 4 blocks of groups kb .. kb + 3 and positions qb .. qb + 3, the
 // last of each ending at L or p (forming some again, from the same inputs
 // into another array), with the slices order_of(p, qb + r) of the four
 // positions.
