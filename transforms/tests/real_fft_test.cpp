@@ -401,8 +401,10 @@ TEST_P(RealFftOnEachPath, ManySequencesGiveTheSameBitsWhereverTheArraysStart) {
 // group count no vector divides run their DFT's outputs side by side in
 // lanes (primes 37, 53, 97, 1009, whose last block of outputs is partly
 // filled; 241 in 482 and 4097, on 2 and 17 groups) or their elements t side
-// by side (7, 11 and 17 in 2310, 4097 and 289, where t runs past a whole
-// vector). The same sequence held with mdim = 2 on the
+// by side (7, 11, 13 and 17 in 2310, 1001, 4097 and 289, where t runs past
+// a whole vector, and 19 and 23 in 171 and 115, a radix past those built
+// for the small ones), and a prime's pairs four at a time (13, 37, 53 end
+// in a shifted four). The same sequence held with mdim = 2 on the
 // plain path runs the plain code. Both must give the same bits, also for
 // inputs whose sums cancel exactly, where only the order of an operation
 // decides the sign of a zero.
@@ -425,10 +427,10 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
        }},
       {"all negative zeros", [](std::int32_t, double) { return -0.0; }},
   };
-  std::vector<std::int32_t> lengths = {4,    8,   16, 32, 64,  128,  256,     512,  1024, 2048,
-                                       4096, 12,  20, 48, 80,  96,   192,     320,  768,  3,
-                                       5,    7,   15, 63, 255, 1001, 4 * 343, 240,  360,  1000,
-                                       112,  448, 37, 53, 97,  1009, 2310,    4097, 482,  289};
+  std::vector<std::int32_t> lengths = {
+      4,   8,   16,  32,  64, 128,  256,  512,  1024, 2048, 4096, 12,      20,  48,  80,
+      96,  192, 320, 768, 3,  5,    7,    15,   63,   255,  1001, 4 * 343, 240, 360, 1000,
+      112, 448, 37,  53,  97, 1009, 2310, 4097, 482,  289,  13,   171,     115};
   for (const direction& dir : kDirections) {
     for (std::int32_t n : lengths) {
       const std::vector<double> table = make_table(n);
