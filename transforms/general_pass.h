@@ -522,38 +522,40 @@ FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& f
   const double* const x = from(1, 1, 1);
   double* const y = to(1, 1, 1);
   double* const h = acc(1, 1, 1);
-  for (idx l = 2; l <= ipph; ++l) {
+  // The zero-frequency sum goes with the last output, after every other
+  // has read slice 1 (which backward is that sum's own row).
+  const auto output = [&]<bool last>(idx l) FFT_INLINE {
     const double *rl = tr[l - 2], *il = ti[l - 2];
     each_sequence<T>(I, [&]<class U>(idx s) FFT_INLINE {
       const double* const xs = x + s;  // slice j at xs + I (j - 1)
-      U x1, x2, xp, vl, vlc;
+      U x1, x2, xp, vl, vlc, v;
       load(x1, xs);
       load(x2, xs + I);
       load(xp, xs + I * (p - 1));
       vl = x1 + rl[0] * x2;
       vlc = il[0] * xp;
+      if constexpr (last) {
+        load(v, h + s);
+        v = v + x2;
+      }
       for (idx j = 3; j <= ipph; ++j) {
         U xj, xjc;
         load(xj, xs + I * (j - 1));
         load(xjc, xs + I * (p + 1 - j));
         vl = vl + rl[j - 2] * xj;
         vlc = vlc + il[j - 2] * xjc;
+        if constexpr (last)
+          v = v + xj;
       }
       store(y + s + I * (l - 1), vl);
       store(y + s + I * (p + 1 - l), vlc);
+      if constexpr (last)
+        store(h + s, v);
     });
-  }
-  each_sequence<T>(I, [&]<class U>(idx s) FFT_INLINE {
-    const double* const xs = x + s;
-    U v;
-    load(v, h + s);
-    for (idx j = 2; j <= ipph; ++j) {
-      U xj;
-      load(xj, xs + I * (j - 1));
-      v = v + xj;
-    }
-    store(h + s, v);
-  });
+  };
+  for (idx l = 2; l < ipph; ++l)
+    output.template operator()<false>(l);
+  output.template operator()<true>(ipph);
 }
 
 // The ways the DFT of a sequence held alone runs (general_dft): a small
