@@ -454,30 +454,15 @@ FFT_INLINE inline void pass_off_lines(const pass_geometry& g, idx m, double* a, 
   }
 }
 
-// The pass g with one group in place in x (rows m apart), whose rows start
-// off a line (off_lines).
-template <direction dir, class Target>
-FFT_INLINE inline void in_place_off_lines(bool scaled, idx m, const pass_geometry& g, double* x,
-                                          double scale) {
-  if constexpr (lanes_of<Target> >= 8) {
-    constexpr pass_form off{.in_place = true, .in_off_lines = true};
-    constexpr pass_form off_scaled{.scaled = true, .in_place = true, .in_off_lines = true};
-    if (scaled)
-      pass_on<dir, Target, 0, off_scaled>(g.p, m, g.D, 1, x, m, x, m, vectors_of(g), scale);
-    else
-      pass_on<dir, Target, 0, off>(g.p, m, g.D, 1, x, m, x, m, vectors_of(g), scale);
-  }
-}
-
 // The steps of plan pl on m sequences (layout sequences, lines_rows)
 // between data and scratch: each pass reads the rows the one before it
 // left, and leaves its own moved onto lines but where the next step reads
 // the caller's layout (the scale step, a pass in place) and for the last
 // pass, which stores the result in data. The first rows of a pass's two
 // sides go through buffers of their own. A pass that reads rows in the
-// caller's layout off a line (the first, a pass in place) loads them in
-// halves on a path with vectors of eight (off_lines); the stores stay
-// whole, which measured faster than halves there.
+// caller's layout off a line (the first) loads them in halves on a path
+// with vectors of eight (off_lines); its stores, and the loads and stores
+// of a pass in place there, stay whole, which measured faster.
 template <direction dir, class Target>
 FFT_INLINE inline void run_lined(const plan& pl, const factor_walk& f, idx m, idx n, double* data,
                                  double* scratch, double scale) {
@@ -492,10 +477,7 @@ FFT_INLINE inline void run_lined(const plan& pl, const factor_walk& f, idx m, id
       continue;
     }
     if (s.in_place) {
-      if (off_lines<Target>(now.x))
-        in_place_off_lines<dir, Target>(s.scaled, m, g, now.x, scale);
-      else
-        in_place_on<dir, Target>(s.scaled, m, g, now.x, m, scale);
+      in_place_on<dir, Target>(s.scaled, m, g, now.x, m, scale);
       continue;
     }
     const step* next = t + 1 < pl.count ? &pl.steps[t + 1] : nullptr;
