@@ -57,6 +57,10 @@ struct pass_form {
   bool halves = false;
   bool scaled = false;
   bool in_place = false;
+  // The input rows start off a cache line (at the same place in each line):
+  // a vector of eight there is loaded as its two halves, of which at most
+  // one straddles two lines, which costs less than the whole one does.
+  bool in_off_lines = false;
 };
 
 // The first rows of the two sides of a pass (element 1 of every sequence,
@@ -125,6 +129,8 @@ struct pass_sides {
   FFT_INLINE void get(U& v, const double* at) const {
     if constexpr (form.halves && !fwd && lanes<U> == 8)
       fft_simd::load_halves(v, at, half_step);
+    else if constexpr (form.in_off_lines && lanes<U> == 8)
+      fft_simd::load_halves(v, at, 4);
     else
       load(v, at);
   }

@@ -457,12 +457,34 @@ struct lined {
   }
 };
 
+// Whether the rows of x, in the caller's layout, start off a line on a path
+// whose vectors of eight load in halves there (pass_form::in_off_lines); a
+// vector of four straddles as often either way.
+template <class Target>
+FFT_INLINE inline bool off_lines(const double* x) {
+  return lanes_of<Target> >= 8 && fft_plan::doubles_past_line(x) != 0;
+}
+
+// The pass g from a into b (rows m apart), the rows of a off a line
+// (off_lines): the first pass, which reads the caller's rows.
+template <direction dir, class Target>
+FFT_INLINE inline void pass_off_lines(const pass_geometry& g, idx m, double* a, double* b,
+                                      first_rows first) {
+  if constexpr (lanes_of<Target> >= 8) {
+    constexpr pass_form off{.in_off_lines = true};
+    pass_on<dir, Target, 0, off>(g.p, m, g.D, g.L, a, m, b, m, vectors_of(g), 1.0, first);
+  }
+}
+
 // The steps of plan pl on m sequences (layout sequences, lines_rows)
 // between data and scratch: each pass reads the rows the one before it
 // left, and leaves its own moved onto lines but where the next step reads
 // the caller's layout (the scale step, a pass in place) and for the last
 // pass, which stores the result in data. The first rows of a pass's two
-// sides go through buffers of their own.
+// sides go through buffers of their own. A pass that reads rows in the
+// caller's layout off a line (the first) loads them in halves on a path
+// with vectors of eight (off_lines); its stores, and the loads and stores
+// of a pass in place there, stay whole, which measured faster.
 template <direction dir, class Target>
 FFT_INLINE inline void run_lined(const plan& pl, const factor_walk& f, idx m, idx n, double* data,
                                  double* scratch, double scale) {
@@ -494,6 +516,8 @@ FFT_INLINE inline void run_lined(const plan& pl, const factor_walk& f, idx m, id
     double *const a = now.rows(moved), *const b = other.rows(moves);
     if (s.scaled)
       pass_on<dir, Target, 0, scaled>(g.p, m, g.D, g.L, a, m, b, m, vectors_of(g), scale, first);
+    else if (!moved && off_lines<Target>(now.x))
+      pass_off_lines<dir, Target>(g, m, a, b, first);
     else
       pass_on<dir, Target, 0, plain>(g.p, m, g.D, g.L, a, m, b, m, vectors_of(g), scale, first);
     if (moves)

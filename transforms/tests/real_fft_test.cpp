@@ -356,9 +356,10 @@ class placed_cells {
 TEST_P(RealFftOnEachPath, ManySequencesGiveTheSameBitsWhereverTheArraysStart) {
   for (const direction& dir : kDirections) {
     // {m, n}
-    for (layout l : {layout{256, 256}, layout{72, 512}, layout{64, 1024}, layout{200, 343},
-                     layout{16, 1000}, layout{16, 360}, layout{8, 240}, layout{64, 256},
-                     layout{24, 60}, layout{16, 1024}, layout{16, 343}}) {
+    for (layout l :
+         {layout{256, 256}, layout{72, 512}, layout{64, 1024}, layout{200, 343}, layout{16, 1000},
+          layout{16, 360}, layout{8, 240}, layout{64, 256}, layout{24, 60}, layout{16, 1024},
+          layout{16, 343}, layout{16, 240}, layout{40, 360}}) {
       const std::int32_t m = l.m, n = l.mdim;
       const std::vector<double> table = make_table(n);
       const std::vector<double> input =
