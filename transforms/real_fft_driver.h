@@ -481,6 +481,89 @@ FFT_INLINE inline void run_lined(const plan& pl, const factor_walk& f, idx m, id
   }
 }
 
+// A pass on W groups in lanes (rows of W doubles) from a into b, the first
+// rows of its two sides at first, in the form of step s.
+template <direction dir, class Target, idx W>
+FFT_INLINE inline void lined_pass(const step& s, const pass_geometry& g, double* a, double* b,
+                                  double scale, first_rows first) {
+  constexpr pass_form plain{}, scaled{.scaled = true}, halves{.halves = true};
+  constexpr pass_form halves_scaled{.halves = true, .scaled = true};
+  const twiddles tw = vectors_of(g);
+  if constexpr (W == 8) {
+    if (s.in == arrangement::lanes8_halves) {
+      if (s.scaled)
+        return pass_on<dir, Target, W, halves_scaled>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale,
+                                                      first);
+      return pass_on<dir, Target, W, halves>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale, first);
+    }
+  }
+  if (s.scaled)
+    return pass_on<dir, Target, W, scaled>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale, first);
+  pass_on<dir, Target, W, plain>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale, first);
+}
+
+// The steps of plan pl on a sequence held alone whose data or scratch
+// array starts off a line (lines_alone). Where a pass on groups in lanes
+// hands its rows to another that reads them in rows of the same width, the
+// array between them holds them moved onto lines (lined, with the shift
+// lined_shift gives for that width): a vector of a row then never straddles
+// two lines. Every other step reads and writes the caller's layout, as
+// run_plan does.
+template <direction dir, class Target>
+FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx n, double* data,
+                                       double* scratch, double scale) {
+  constexpr bool fwd = dir == direction::forward;
+  double* now = data;  // the array holding the data, and the other one
+  double* other = scratch;
+  idx moved = 0;  // the width of the rows of now where they lie moved, else 0
+  for (int t = 0; t < pl.count; ++t) {
+    const step& s = pl.steps[t];
+    const pass_geometry& g = f.pass[s.q];
+    if (s.what == step::kind::scale) {
+      Target::template run_apart<scale_body>(1, n, now, 1, data, 1, scale);
+      continue;
+    }
+    const idx out = fft_plan::lined_width(s, g, fwd, false);
+    const idx next = t + 1 < pl.count ? fft_plan::lined_width(pl.steps[t + 1],
+                                                              f.pass[pl.steps[t + 1].q], fwd, true)
+                                      : 0;
+    const idx moves = out != 0 && out == next ? out : 0;
+    if (moved == 0 && moves == 0) {
+      pass_arrays a{now, 1, now, other, 1};
+      if (s.what == step::kind::regroup)
+        rearrange<Target>(s.from, s.to, g, a);
+      else
+        alone_step<dir, Target>(s, g, a, scale);
+    } else {
+      // A pass on groups in lanes, W of them (the width of the side moved).
+      const idx W = moved != 0 ? moved : moves;
+      const lined from{now, fft_plan::lined_shift(now, W)};
+      const lined to{other, fft_plan::lined_shift(other, W)};
+      alignas(64) double first_in[8], first_out[8];
+      first_rows first;
+      if (moved != 0) {
+        from.first_row_to(W, n / W, first_in);
+        first.in = first_in;
+      }
+      if (moves != 0)
+        first.out = first_out;
+      double *const a = from.rows(moved != 0), *const b = to.rows(moves != 0);
+      if constexpr (lanes_of<Target> >= 8) {
+        if (W == 8)
+          lined_pass<dir, Target, 8>(s, g, a, b, scale, first);
+        else
+          lined_pass<dir, Target, 4>(s, g, a, b, scale, first);
+      } else {
+        lined_pass<dir, Target, 4>(s, g, a, b, scale, first);
+      }
+      if (moves != 0)
+        to.first_row_from(W, n / W, first_out);
+    }
+    std::swap(now, other);
+    moved = moves;
+  }
+}
+
 // The plan of the call, run on all the sequences at once or block by block
 // (a sequence held alone, when alone).
 template <direction dir, class Target, bool alone>
@@ -496,6 +579,9 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
       return run_blocks<dir, Target>(pl, f, m, n, data, scratch, scale);
     if (fft_plan::lines_rows(f, m, mdim, lanes_of<Target>, data, scratch))
       return run_lined<dir, Target>(pl, f, m, n, data, scratch, scale);
+  } else {
+    if (fft_plan::lines_alone(data, scratch))
+      return run_alone_lined<dir, Target>(pl, f, n, data, scratch, scale);
   }
   pass_arrays a{data, mdim, scratch, data, mdim};
   run_plan<dir, Target, alone>(pl, f, m, n, a, data, mdim, scale);
