@@ -505,10 +505,11 @@ FFT_INLINE inline void lined_pass(const step& s, const pass_geometry& g, double*
 // The steps of plan pl on a sequence held alone whose data or scratch
 // array starts off a line (lines_alone). Where a pass on groups in lanes
 // hands its rows to another that reads them in rows of the same width, the
-// array between them holds them moved onto lines (lined, with the shift
-// lined_shift gives for that width): a vector of a row then never straddles
-// two lines. Every other step reads and writes the caller's layout, as
-// run_plan does.
+// array between them holds its rows from the second on moved back onto
+// lines (by lined_shift for that width), and the first row, which has no
+// room there, lies in a buffer of its own: a vector of a row then never
+// straddles two lines, and no row is copied. Every other step reads and
+// writes the caller's layout, as run_plan does.
 template <direction dir, class Target>
 FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx n, double* data,
                                        double* scratch, double scale) {
@@ -516,6 +517,8 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
   double* now = data;  // the array holding the data, and the other one
   double* other = scratch;
   idx moved = 0;  // the width of the rows of now where they lie moved, else 0
+  alignas(64) double first_row[2][8];
+  int held = 0;  // the buffer holding the first row of now where moved
   for (int t = 0; t < pl.count; ++t) {
     const step& s = pl.steps[t];
     const pass_geometry& g = f.pass[s.q];
@@ -524,10 +527,11 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
       continue;
     }
     const idx out = fft_plan::lined_width(s, g, fwd, false);
-    const idx next = t + 1 < pl.count ? fft_plan::lined_width(pl.steps[t + 1],
-                                                              f.pass[pl.steps[t + 1].q], fwd, true)
-                                      : 0;
-    const idx moves = out != 0 && out == next ? out : 0;
+    const step* next = t + 1 < pl.count ? &pl.steps[t + 1] : nullptr;
+    const idx moves = next != nullptr && out != 0 &&
+                              out == fft_plan::lined_width(*next, f.pass[next->q], fwd, true)
+                          ? out
+                          : 0;
     if (moved == 0 && moves == 0) {
       pass_arrays a{now, 1, now, other, 1};
       if (s.what == step::kind::regroup)
@@ -535,19 +539,19 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
       else
         alone_step<dir, Target>(s, g, a, scale);
     } else {
-      // A pass on groups in lanes, W of them (the width of the side moved).
+      // A pass on W groups in lanes, W the width of the side moved.
       const idx W = moved != 0 ? moved : moves;
-      const lined from{now, fft_plan::lined_shift(now, W)};
-      const lined to{other, fft_plan::lined_shift(other, W)};
-      alignas(64) double first_in[8], first_out[8];
       first_rows first;
+      double* a = now;
+      double* b = other;
       if (moved != 0) {
-        from.first_row_to(W, n / W, first_in);
-        first.in = first_in;
+        first.in = first_row[held];
+        a -= fft_plan::lined_shift(now, W);
       }
-      if (moves != 0)
-        first.out = first_out;
-      double *const a = from.rows(moved != 0), *const b = to.rows(moves != 0);
+      if (moves != 0) {
+        first.out = first_row[1 - held];
+        b -= fft_plan::lined_shift(other, W);
+      }
       if constexpr (lanes_of<Target> >= 8) {
         if (W == 8)
           lined_pass<dir, Target, 8>(s, g, a, b, scale, first);
@@ -557,7 +561,7 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
         lined_pass<dir, Target, 4>(s, g, a, b, scale, first);
       }
       if (moves != 0)
-        to.first_row_from(W, n / W, first_out);
+        held = 1 - held;
     }
     std::swap(now, other);
     moved = moves;
