@@ -208,9 +208,13 @@ FFT_INLINE inline void alone_step(const step& s, const pass_geometry& g, pass_ar
 // between the arrangements: lane g of element a of set kb, at W(a + R kb) +
 // g, is element a of group W kb + g, at a + R(W kb + g) of the sequence.
 // From eight lanes to four, the lanes 0-3 and 4-7 of each element are
-// whole vectors of sets 2kb and 2kb + 1.
+// whole vectors of sets 2kb and 2kb + 1. Between lanes and one sequence,
+// the first lead elements of each group (and, with its first row elsewhere
+// at first, the first four of the first set) move one at a time, so that
+// the vectors along the sequence start where lead puts them.
 template <idx from_w, idx to_w>
-FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
+FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to, idx lead = 0,
+                               double* first = nullptr) {
   if constexpr (from_w == 8 && to_w == 4) {
     for (idx kb = 0; kb < L / 8; ++kb) {
       for (idx a = 0; a < R; ++a) {
@@ -236,8 +240,23 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
     // time, a 4 x 4 transpose.
     constexpr bool to_lanes = from_w == 1;
     constexpr idx W = to_lanes ? to_w : from_w;
+    // Element a of group g one at a time; the lanes' first row at first.
+    const auto one = [&](idx a, idx kb) FFT_INLINE {
+      for (idx g = 0; g < W; ++g) {
+        const idx lane = W * (a + R * kb) + g;
+        const idx row = a + R * (W * kb + g);
+        double* const at = a + R * kb == 0 && first != nullptr ? first + g : nullptr;
+        if constexpr (to_lanes)
+          *(at != nullptr ? at : to + lane) = from[row];
+        else
+          to[row] = at != nullptr ? *at : from[lane];
+      }
+    };
     for (idx kb = 0; kb < L / W; ++kb) {
       idx a = 0;
+      for (const idx head = kb == 0 && first != nullptr && lead == 0 ? 4 : lead; a < head && a < R;
+           ++a)
+        one(a, kb);
       for (; a + 4 <= R; a += 4) {
         for (idx h = 0; h < W; h += 4) {
           f64x4 v[4];
@@ -248,16 +267,8 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
             store(to + (to_lanes ? W * (a + t + R * kb) + h : a + R * (W * kb + h + t)), v[t]);
         }
       }
-      for (; a < R; ++a) {
-        for (idx g = 0; g < W; ++g) {
-          const idx lane = W * (a + R * kb) + g;
-          const idx row = a + R * (W * kb + g);
-          if constexpr (to_lanes)
-            to[lane] = from[row];
-          else
-            to[row] = from[lane];
-        }
-      }
+      for (; a < R; ++a)
+        one(a, kb);
     }
   }
 }
@@ -268,13 +279,15 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
 template <idx from_w, idx to_w>
 struct regroup_body {
   template <class>
-  FFT_INLINE void operator()(idx R, idx L, const double* from, double* to) const {
-    regroup<from_w, to_w>(R, L, from, to);
+  FFT_INLINE void operator()(idx R, idx L, const double* from, double* to, idx lead,
+                             double* first) const {
+    regroup<from_w, to_w>(R, L, from, to, lead, first);
   }
 };
 template <class Target, idx from_w, idx to_w>
-FFT_INLINE inline void regroup_on(idx R, idx L, const double* from, double* to) {
-  Target::template run_apart<regroup_body<from_w, to_w>>(R, L, from, to);
+FFT_INLINE inline void regroup_on(idx R, idx L, const double* from, double* to, idx lead = 0,
+                                  double* first = nullptr) {
+  Target::template run_apart<regroup_body<from_w, to_w>>(R, L, from, to, lead, first);
 }
 template <class Target>
 FFT_INLINE inline void rearrange(idx from_w, idx to_w, const pass_geometry& g, pass_arrays& a) {
@@ -502,6 +515,32 @@ FFT_INLINE inline void lined_pass(const step& s, const pass_geometry& g, double*
   pass_on<dir, Target, W, plain>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale, first);
 }
 
+// The regrouping s between W lanes and one sequence, from now into other,
+// in run_alone_lined: the lanes side with its rows moved onto lines and its
+// first row at first_in (reading) or first_out (writing) where that is not
+// null, and the vectors of four along the sequence started on half lines
+// where the groups keep them there.
+template <class Target>
+FFT_INLINE inline void regroup_lined(const step& s, const pass_geometry& g, double* now,
+                                     double* other, double* first_in, double* first_out) {
+  const bool to_lanes = s.from == 1;
+  const idx W = to_lanes ? s.to : s.from;
+  const idx R = g.D * g.p;
+  const idx past = fft_plan::doubles_past_line(to_lanes ? now : other) % 4;
+  const idx lead = R % 4 == 0 && past != 0 ? 4 - past : 0;
+  double* const from = first_in != nullptr ? now - fft_plan::lined_shift(now, W) : now;
+  double* const to = first_out != nullptr ? other - fft_plan::lined_shift(other, W) : other;
+  double* const first = to_lanes ? first_out : first_in;
+  if (W == 8 && to_lanes)
+    regroup_on<Target, 1, 8>(R, g.L, from, to, lead, first);
+  else if (W == 8)
+    regroup_on<Target, 8, 1>(R, g.L, from, to, lead, first);
+  else if (to_lanes)
+    regroup_on<Target, 1, 4>(R, g.L, from, to, lead, first);
+  else
+    regroup_on<Target, 4, 1>(R, g.L, from, to, lead, first);
+}
+
 // The steps of plan pl on a sequence held alone whose data or scratch
 // array starts off a line (lines_alone). Where a pass on groups in lanes
 // hands its rows to another that reads them in rows of the same width, the
@@ -532,7 +571,12 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
                               out == fft_plan::lined_width(*next, f.pass[next->q], fwd, true)
                           ? out
                           : 0;
-    if (moved == 0 && moves == 0) {
+    if (s.what == step::kind::regroup && (s.from == 1 || s.to == 1)) {
+      regroup_lined<Target>(s, g, now, other, moved != 0 ? first_row[held] : nullptr,
+                            moves != 0 ? first_row[1 - held] : nullptr);
+      if (moves != 0)
+        held = 1 - held;
+    } else if (moved == 0 && moves == 0) {
       pass_arrays a{now, 1, now, other, 1};
       if (s.what == step::kind::regroup)
         rearrange<Target>(s.from, s.to, g, a);

@@ -197,8 +197,11 @@ struct plan {
 // The width of the rows in lanes that step s of a sequence held alone
 // reads (takes) or writes, where they can lie moved onto lines
 // (lines_alone): 8 or 4 for the radix passes on groups in lanes, on the
-// straight side only for a pass in halves; 0 for every other side.
+// straight side only for a pass in halves, and for the lanes side of a
+// regrouping between lanes and one sequence; 0 for every other side.
 inline idx lined_width(const step& s, const pass_geometry& g, bool forward, bool takes) {
+  if (s.what == step::kind::regroup)
+    return takes ? (s.to == 1 ? s.from : 0) : (s.from == 1 ? s.to : 0);
   if (s.what != step::kind::pass || g.p > 5)
     return 0;
   switch (s.in) {
