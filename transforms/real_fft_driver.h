@@ -562,7 +562,11 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
     const step& s = pl.steps[t];
     const pass_geometry& g = f.pass[s.q];
     if (s.what == step::kind::scale) {
-      Target::template run_apart<scale_body>(1, n, now, 1, data, 1, scale);
+      // The doubles before the first line of data on their own, then whole
+      // lines of it.
+      const idx lead = fft_plan::to_line(data) < n ? fft_plan::to_line(data) : 0;
+      Target::template run_apart<scale_body>(1, lead, now, 1, data, 1, scale);
+      Target::template run_apart<scale_body>(1, n - lead, now + lead, 1, data + lead, 1, scale);
       continue;
     }
     const idx out = fft_plan::lined_width(s, g, fwd, false);
