@@ -541,6 +541,98 @@ FFT_INLINE inline void regroup_lined(const step& s, const pass_geometry& g, doub
     regroup_on<Target, 4, 1>(R, g.L, from, to, lead, first);
 }
 
+// The pass of the last factor (D = 1) of a sequence held alone, on eight
+// groups side by side (L of them, a whole number of sets of eight), where
+// its straight side is the caller's array (the input forward, the output
+// backward) and starts s = 2, 4 or 6 doubles past a line. With D = 1 that
+// side holds group k of slice j at k - 1 + L(j - 1), the sets of groups one
+// after another: a vector from a line holds the last 8 - s groups of one set
+// and the first s of the next. So it moves by whole lines, each vector
+// joined from two of them (forward) or from the results of two sets
+// (backward); only the first and last set of each slice straddle a line.
+// The packed side, rows of eight at lanes (the first row at lane0), is
+// read or written as pass_in_lanes would.
+template <idx s>
+FFT_INLINE inline void join(f64x8& v, const f64x8& a, const f64x8& b) {
+  v = __builtin_shufflevector(a, b, s, s + 1, s + 2, s + 3, s + 4, s + 5, s + 6, s + 7);
+}
+template <direction dir, int p, idx s>
+FFT_INLINE inline void flat_side_pass(idx L, const double* a, double* b, double* lane0, bool scaled,
+                                      double scale) {
+  const fft_radix::radix<p> r;
+  const idx sets = L / 8;
+  f64x8 u[p], v[p], before[p] = {};
+  for (idx kb = 0; kb < sets; ++kb) {
+    const bool edge = kb == 0 || kb == sets - 1;
+    for (int j = 0; j < p; ++j) {
+      if constexpr (dir == direction::forward) {
+        const double* row = a + L * j + 8 * kb;
+        if (edge) {
+          load(u[j], row);
+        } else {
+          f64x8 lo, hi;
+          load(lo, row - s);
+          load(hi, row - s + 8);
+          join<s>(u[j], lo, hi);
+        }
+      } else {
+        load(u[j], j == 0 && kb == 0 ? lane0 : a + 8 * (j + p * kb));
+      }
+    }
+    if constexpr (dir == direction::forward)
+      r.forward_first(u, v);
+    else
+      r.backward_first(u, v);
+    for (int j = 0; j < p; ++j) {
+      if (scaled)
+        v[j] = scale * v[j];
+      if constexpr (dir == direction::forward) {
+        store(j == 0 && kb == 0 ? lane0 : b + 8 * (j + p * kb), v[j]);
+      } else {
+        double* const row = b + L * j + 8 * kb;
+        if (edge)
+          store(row, v[j]);
+        if (kb > 0) {
+          f64x8 w;
+          join<8 - s>(w, before[j], v[j]);
+          store(row - s, w);
+        }
+        before[j] = v[j];
+      }
+    }
+  }
+}
+template <direction dir, idx s>
+struct flat_side_body {
+  template <class>
+  FFT_INLINE void operator()(idx p, idx L, const double* a, double* b, double* lane0, bool scaled,
+                             double scale) const {
+    if (p == 3)
+      return flat_side_pass<dir, 3, s>(L, a, b, lane0, scaled, scale);
+    if (p == 4)
+      return flat_side_pass<dir, 4, s>(L, a, b, lane0, scaled, scale);
+    flat_side_pass<dir, 5, s>(L, a, b, lane0, scaled, scale);
+  }
+};
+// Whether step s, from now into other, is such a pass.
+inline bool flat_side_fits(const step& s, const pass_geometry& g, bool fwd, const double* now,
+                           const double* other) {
+  const idx past = fft_plan::doubles_past_line(fwd ? now : other);
+  return s.what == step::kind::pass && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
+         g.p <= 5 && g.L % 8 == 0 && g.L >= 24 && past % 2 == 0 && past != 0;
+}
+template <direction dir, class Target>
+FFT_INLINE inline void flat_side_on(const step& s, const pass_geometry& g, const double* a,
+                                    double* b, double* lane0, double scale) {
+  const idx past = fft_plan::doubles_past_line(dir == direction::forward ? a : b);
+  if (past == 2)
+    Target::template run_apart<flat_side_body<dir, 2>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+  else if (past == 4)
+    Target::template run_apart<flat_side_body<dir, 4>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+  else
+    Target::template run_apart<flat_side_body<dir, 6>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+}
+
 // The steps of plan pl on a sequence held alone whose data or scratch
 // array starts off a line (lines_alone). Where a pass on groups in lanes
 // hands its rows to another that reads them in rows of the same width, the
@@ -580,6 +672,17 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
                             moves != 0 ? first_row[1 - held] : nullptr);
       if (moves != 0)
         held = 1 - held;
+    } else if (lanes_of<Target> >= 8 && (fwd ? moved == 0 : moves == 0) &&
+               flat_side_fits(s, g, fwd, now, other)) {
+      if constexpr (lanes_of<Target> >= 8) {
+        double* const a = moved != 0 ? now - fft_plan::lined_shift(now, 8) : now;
+        double* const b = moves != 0 ? other - fft_plan::lined_shift(other, 8) : other;
+        double* const lane0 =
+            fwd ? (moves != 0 ? first_row[1 - held] : b) : (moved != 0 ? first_row[held] : a);
+        flat_side_on<dir, Target>(s, g, a, b, lane0, scale);
+        if (moves != 0)
+          held = 1 - held;
+      }
     } else if (moved == 0 && moves == 0) {
       pass_arrays a{now, 1, now, other, 1};
       if (s.what == step::kind::regroup)

@@ -452,12 +452,13 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
 // two, with passes on eight groups in halves; 48 and 240 also; 360 and
 // 1000 with regroupings and a radix-5 pass; 112 a radix-7 pass on groups
 // in lanes, which keeps the caller's rows; 12 a radix-4 pass from four
-// lanes). It must give the bits of the plain path, and change nothing
-// outside its arrays.
+// lanes), and the pass of the last factor (radix 3 at 192, 4, 5) moves the
+// caller's array by whole lines on eight lanes. It must give the bits of
+// the plain path, and change nothing outside its arrays.
 TEST_P(RealFftOnEachPath, SingleSequenceGivesThePlainBitsWhereverTheArraysStart) {
   for (const direction& dir : kDirections) {
     for (std::int32_t n :
-         {64, 128, 256, 512, 1024, 2048, 4096, 8192, 48, 240, 360, 1000, 112, 12}) {
+         {64, 128, 256, 512, 1024, 2048, 4096, 8192, 48, 192, 240, 360, 1000, 112, 12}) {
       const std::vector<double> table = make_table(n);
       const std::vector<double> input = naive::random_values(static_cast<std::size_t>(n), 5u + n);
       std::vector<double> plain;
