@@ -369,7 +369,7 @@ FFT_INLINE inline void batches_along(const R& r, const S& sd, idx D, idx& i, idx
 FFT_INLINE inline idx twiddles_to_line(const twiddles& tw, idx D) {
   const auto at = reinterpret_cast<std::uintptr_t>(tw.w[0]);
   const idx to = static_cast<idx>((64 - at % 64) % 64 / sizeof(double));
-  return D >= 64 && at % 16 == 0 ? to : 0;
+  return D >= 256 && at % 16 == 0 ? to : 0;
 }
 
 // A pass with one group (L = 1) and even D, of radix 2 or 4, in place (b
