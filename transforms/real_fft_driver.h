@@ -614,12 +614,14 @@ struct flat_side_body {
     flat_side_pass<dir, 5, s>(L, a, b, lane0, scaled, scale);
   }
 };
-// Whether step s, from now into other, is such a pass.
+// Whether step s, from now into other, is such a pass, with eight sets or
+// more (with fewer, the sets at the two ends, which straddle and store
+// twice, cost more than the lines save).
 inline bool flat_side_fits(const step& s, const pass_geometry& g, bool fwd, const double* now,
                            const double* other) {
   const idx past = fft_plan::doubles_past_line(fwd ? now : other);
   return s.what == step::kind::pass && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
-         g.p <= 5 && g.L % 8 == 0 && g.L >= 24 && past % 2 == 0 && past != 0;
+         g.p <= 5 && g.L % 8 == 0 && g.L >= 64 && past % 2 == 0 && past != 0;
 }
 template <direction dir, class Target>
 FFT_INLINE inline void flat_side_on(const step& s, const pass_geometry& g, const double* a,
@@ -655,9 +657,11 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
     const pass_geometry& g = f.pass[s.q];
     if (s.what == step::kind::scale) {
       // The doubles before the first line of data on their own, then whole
-      // lines of it.
-      const idx lead = fft_plan::to_line(data) < n ? fft_plan::to_line(data) : 0;
-      Target::template run_apart<scale_body>(1, lead, now, 1, data, 1, scale);
+      // lines of it (from 512 doubles on; below, one more call costs more
+      // than the lines save).
+      const idx lead = n >= 512 && fft_plan::to_line(data) < n ? fft_plan::to_line(data) : 0;
+      if (lead > 0)
+        Target::template run_apart<scale_body>(1, lead, now, 1, data, 1, scale);
       Target::template run_apart<scale_body>(1, n - lead, now + lead, 1, data + lead, 1, scale);
       continue;
     }
@@ -735,7 +739,7 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
     if (fft_plan::lines_rows(f, m, mdim, lanes_of<Target>, data, scratch))
       return run_lined<dir, Target>(pl, f, m, n, data, scratch, scale);
   } else {
-    if (fft_plan::lines_alone(data, scratch))
+    if (fft_plan::lines_alone(n, data, scratch))
       return run_alone_lined<dir, Target>(pl, f, n, data, scratch, scale);
   }
   pass_arrays a{data, mdim, scratch, data, mdim};

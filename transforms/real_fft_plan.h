@@ -155,9 +155,11 @@ inline bool lines_rows(const factor_walk& f, idx m, idx mdim, idx lanes, const d
 // holding the data start on a line (rows of eight) or on a half line (rows
 // of four), moved back by lined_shift doubles, as run_alone_lined
 // (real_fft_driver.h) does. The radix passes only: the general pass reads
-// its rows through views of its own.
-inline bool lines_alone(const double* data, const double* scratch) {
-  return doubles_past_line(data) != 0 || doubles_past_line(scratch) != 0;
+// its rows through views of its own. From n = 256 on: below, the steps
+// take so little time that the extra work of each costs more than the
+// lines save (128 measured 5-10% slower so).
+inline bool lines_alone(idx n, const double* data, const double* scratch) {
+  return n >= 256 && (doubles_past_line(data) != 0 || doubles_past_line(scratch) != 0);
 }
 inline idx lined_shift(const double* x, idx W) {
   return doubles_past_line(x) % W;
