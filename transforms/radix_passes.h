@@ -19,6 +19,8 @@
 // code on its own sequence, so the split does not change a bit.
 #pragma once
 
+#include <cstdint>
+
 #include "transforms/radix_butterflies.h"
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
@@ -365,6 +367,18 @@ FFT_INLINE inline void batches_along(const R& r, const S& sd, idx D, idx& i, idx
   }
 }
 
+// The batches along a sequence load their twiddles from w_q + i - 3; where
+// the table starts off a cache line, the butterflies before the first batch
+// whose twiddles start on one (as many as the doubles from w_1 to the line,
+// halved) run one at a time, and the batches from there on load whole
+// lines. Only where D holds many batches, and the line is a whole number of
+// pairs away.
+FFT_INLINE inline idx twiddles_to_line(const twiddles& tw, idx D) {
+  const auto at = reinterpret_cast<std::uintptr_t>(tw.w[0]);
+  const idx to = static_cast<idx>((64 - at % 64) % 64 / sizeof(double));
+  return D >= 256 && at % 16 == 0 ? to : 0;
+}
+
 // A pass with one group (L = 1) and even D, of radix 2 or 4, in place (b
 // = a): with one group the straight side (i, 1, j) and the packed side (i,
 // j, 1) are the same rows, and each butterfly writes the rows its mirror
@@ -404,6 +418,8 @@ FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double*
     for (idx k = 1; k <= L; ++k) {
       idx i = 3;
       if constexpr (form.alone || form.four_lanes) {
+        for (const idx to = 3 + twiddles_to_line(tw, D); i < to; i += 2)
+          across_sequences<T>(r, sd, m, middle_site<dir, R::p>(sd, D, i, k, tw));
         if constexpr (lanes<T> >= 8)
           batches_along<dir, f64x8>(r, sd, D, i, k, tw);
         if constexpr (lanes<T> >= 4)

@@ -230,9 +230,13 @@ FFT_INLINE inline void alone_step(const step& s, const pass_geometry& g, pass_ar
 // between the arrangements: lane g of element a of set kb, at W(a + R kb) +
 // g, is element a of group W kb + g, at a + R(W kb + g) of the sequence.
 // From eight lanes to four, the lanes 0-3 and 4-7 of each element are
-// whole vectors of sets 2kb and 2kb + 1.
+// whole vectors of sets 2kb and 2kb + 1. Between lanes and one sequence,
+// the first lead elements of each group (and, with its first row elsewhere
+// at first, the first four of the first set) move one at a time, so that
+// the vectors along the sequence start where lead puts them.
 template <idx from_w, idx to_w>
-FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
+FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to, idx lead = 0,
+                               double* first = nullptr) {
   if constexpr (from_w == 8 && to_w == 4) {
     for (idx kb = 0; kb < L / 8; ++kb) {
       for (idx a = 0; a < R; ++a) {
@@ -258,8 +262,23 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
     // time, a 4 x 4 transpose.
     constexpr bool to_lanes = from_w == 1;
     constexpr idx W = to_lanes ? to_w : from_w;
+    // Element a of group g one at a time; the lanes' first row at first.
+    const auto one = [&](idx a, idx kb) FFT_INLINE {
+      for (idx g = 0; g < W; ++g) {
+        const idx lane = W * (a + R * kb) + g;
+        const idx row = a + R * (W * kb + g);
+        double* const at = a + R * kb == 0 && first != nullptr ? first + g : nullptr;
+        if constexpr (to_lanes)
+          *(at != nullptr ? at : to + lane) = from[row];
+        else
+          to[row] = at != nullptr ? *at : from[lane];
+      }
+    };
     for (idx kb = 0; kb < L / W; ++kb) {
       idx a = 0;
+      for (const idx head = kb == 0 && first != nullptr && lead == 0 ? 4 : lead; a < head && a < R;
+           ++a)
+        one(a, kb);
       for (; a + 4 <= R; a += 4) {
         for (idx h = 0; h < W; h += 4) {
           f64x4 v[4];
@@ -270,16 +289,8 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
             store(to + (to_lanes ? W * (a + t + R * kb) + h : a + R * (W * kb + h + t)), v[t]);
         }
       }
-      for (; a < R; ++a) {
-        for (idx g = 0; g < W; ++g) {
-          const idx lane = W * (a + R * kb) + g;
-          const idx row = a + R * (W * kb + g);
-          if constexpr (to_lanes)
-            to[lane] = from[row];
-          else
-            to[row] = from[lane];
-        }
-      }
+      for (; a < R; ++a)
+        one(a, kb);
     }
   }
 }
@@ -290,13 +301,15 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
 template <idx from_w, idx to_w>
 struct regroup_body {
   template <class>
-  FFT_INLINE void operator()(idx R, idx L, const double* from, double* to) const {
-    regroup<from_w, to_w>(R, L, from, to);
+  FFT_INLINE void operator()(idx R, idx L, const double* from, double* to, idx lead,
+                             double* first) const {
+    regroup<from_w, to_w>(R, L, from, to, lead, first);
   }
 };
 template <class Target, idx from_w, idx to_w>
-FFT_INLINE inline void regroup_on(idx R, idx L, const double* from, double* to) {
-  Target::template run_apart<regroup_body<from_w, to_w>>(R, L, from, to);
+FFT_INLINE inline void regroup_on(idx R, idx L, const double* from, double* to, idx lead = 0,
+                                  double* first = nullptr) {
+  Target::template run_apart<regroup_body<from_w, to_w>>(R, L, from, to, lead, first);
 }
 template <class Target>
 FFT_INLINE inline void rearrange(idx from_w, idx to_w, const pass_geometry& g, pass_arrays& a) {
@@ -527,6 +540,235 @@ FFT_INLINE inline void run_lined(const plan& pl, const factor_walk& f, idx m, id
   }
 }
 
+// A pass on W groups in lanes (rows of W doubles) from a into b, the first
+// rows of its two sides at first, in the form of step s.
+template <direction dir, class Target, idx W>
+FFT_INLINE inline void lined_pass(const step& s, const pass_geometry& g, double* a, double* b,
+                                  double scale, first_rows first) {
+  constexpr pass_form plain{}, scaled{.scaled = true}, halves{.halves = true};
+  constexpr pass_form halves_scaled{.halves = true, .scaled = true};
+  const twiddles tw = vectors_of(g);
+  if constexpr (W == 8) {
+    if (s.in == arrangement::lanes8_halves) {
+      if (s.scaled)
+        return pass_on<dir, Target, W, halves_scaled>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale,
+                                                      first);
+      return pass_on<dir, Target, W, halves>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale, first);
+    }
+  }
+  if (s.scaled)
+    return pass_on<dir, Target, W, scaled>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale, first);
+  pass_on<dir, Target, W, plain>(g.p, W, g.D, g.L / W, a, W, b, W, tw, scale, first);
+}
+
+// The regrouping s between W lanes and one sequence, from now into other,
+// in run_alone_lined: the lanes side with its rows moved onto lines and its
+// first row at first_in (reading) or first_out (writing) where that is not
+// null, and the vectors of four along the sequence started on half lines
+// where the groups keep them there.
+template <class Target>
+FFT_INLINE inline void regroup_lined(const step& s, const pass_geometry& g, double* now,
+                                     double* other, double* first_in, double* first_out) {
+  const bool to_lanes = s.from == 1;
+  const idx W = to_lanes ? s.to : s.from;
+  const idx R = g.D * g.p;
+  const idx past = fft_plan::doubles_past_line(to_lanes ? now : other) % 4;
+  const idx lead = R % 4 == 0 && past != 0 ? 4 - past : 0;
+  double* const from = first_in != nullptr ? now - fft_plan::lined_shift(now, W) : now;
+  double* const to = first_out != nullptr ? other - fft_plan::lined_shift(other, W) : other;
+  double* const first = to_lanes ? first_out : first_in;
+  if (W == 8 && to_lanes)
+    regroup_on<Target, 1, 8>(R, g.L, from, to, lead, first);
+  else if (W == 8)
+    regroup_on<Target, 8, 1>(R, g.L, from, to, lead, first);
+  else if (to_lanes)
+    regroup_on<Target, 1, 4>(R, g.L, from, to, lead, first);
+  else
+    regroup_on<Target, 4, 1>(R, g.L, from, to, lead, first);
+}
+
+// The pass of the last factor (D = 1) of a sequence held alone, on eight
+// groups side by side (L of them, a whole number of sets of eight), where
+// its straight side is the caller's array (the input forward, the output
+// backward) and starts s = 2, 4 or 6 doubles past a line. With D = 1 that
+// side holds group k of slice j at k - 1 + L(j - 1), the sets of groups one
+// after another: a vector from a line holds the last 8 - s groups of one set
+// and the first s of the next. So it moves by whole lines, each vector
+// joined from two of them (forward) or from the results of two sets
+// (backward); only the first and last set of each slice straddle a line.
+// The packed side, rows of eight at lanes (the first row at lane0), is
+// read or written as pass_in_lanes would.
+template <idx s>
+FFT_INLINE inline void join(f64x8& v, const f64x8& a, const f64x8& b) {
+  v = __builtin_shufflevector(a, b, s, s + 1, s + 2, s + 3, s + 4, s + 5, s + 6, s + 7);
+}
+template <direction dir, int p, idx s>
+FFT_INLINE inline void flat_side_pass(idx L, const double* a, double* b, double* lane0, bool scaled,
+                                      double scale) {
+  const fft_radix::radix<p> r;
+  const idx sets = L / 8;
+  f64x8 u[p], v[p], before[p] = {};
+  for (idx kb = 0; kb < sets; ++kb) {
+    const bool edge = kb == 0 || kb == sets - 1;
+    for (int j = 0; j < p; ++j) {
+      if constexpr (dir == direction::forward) {
+        const double* row = a + L * j + 8 * kb;
+        if (edge) {
+          load(u[j], row);
+        } else {
+          f64x8 lo, hi;
+          load(lo, row - s);
+          load(hi, row - s + 8);
+          join<s>(u[j], lo, hi);
+        }
+      } else {
+        load(u[j], j == 0 && kb == 0 ? lane0 : a + 8 * (j + p * kb));
+      }
+    }
+    if constexpr (dir == direction::forward)
+      r.forward_first(u, v);
+    else
+      r.backward_first(u, v);
+    for (int j = 0; j < p; ++j) {
+      if (scaled)
+        v[j] = scale * v[j];
+      if constexpr (dir == direction::forward) {
+        store(j == 0 && kb == 0 ? lane0 : b + 8 * (j + p * kb), v[j]);
+      } else {
+        double* const row = b + L * j + 8 * kb;
+        if (edge)
+          store(row, v[j]);
+        if (kb > 0) {
+          f64x8 w;
+          join<8 - s>(w, before[j], v[j]);
+          store(row - s, w);
+        }
+        before[j] = v[j];
+      }
+    }
+  }
+}
+template <direction dir, idx s>
+struct flat_side_body {
+  template <class>
+  FFT_INLINE void operator()(idx p, idx L, const double* a, double* b, double* lane0, bool scaled,
+                             double scale) const {
+    if (p == 3)
+      return flat_side_pass<dir, 3, s>(L, a, b, lane0, scaled, scale);
+    if (p == 4)
+      return flat_side_pass<dir, 4, s>(L, a, b, lane0, scaled, scale);
+    flat_side_pass<dir, 5, s>(L, a, b, lane0, scaled, scale);
+  }
+};
+// Whether step s, from now into other, is such a pass, with eight sets or
+// more (with fewer, the sets at the two ends, which straddle and store
+// twice, cost more than the lines save).
+inline bool flat_side_fits(const step& s, const pass_geometry& g, bool fwd, const double* now,
+                           const double* other) {
+  const idx past = fft_plan::doubles_past_line(fwd ? now : other);
+  return s.what == step::kind::pass && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
+         g.p <= 5 && g.L % 8 == 0 && g.L >= 64 && past % 2 == 0 && past != 0;
+}
+template <direction dir, class Target>
+FFT_INLINE inline void flat_side_on(const step& s, const pass_geometry& g, const double* a,
+                                    double* b, double* lane0, double scale) {
+  const idx past = fft_plan::doubles_past_line(dir == direction::forward ? a : b);
+  if (past == 2)
+    Target::template run_apart<flat_side_body<dir, 2>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+  else if (past == 4)
+    Target::template run_apart<flat_side_body<dir, 4>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+  else
+    Target::template run_apart<flat_side_body<dir, 6>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+}
+
+// The steps of plan pl on a sequence held alone whose data or scratch
+// array starts off a line (lines_alone). Where a pass on groups in lanes
+// hands its rows to another that reads them in rows of the same width, the
+// array between them holds its rows from the second on moved back onto
+// lines (by lined_shift for that width), and the first row, which has no
+// room there, lies in a buffer of its own: a vector of a row then never
+// straddles two lines, and no row is copied. Every other step reads and
+// writes the caller's layout, as run_plan does.
+template <direction dir, class Target>
+FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx n, double* data,
+                                       double* scratch, double scale) {
+  constexpr bool fwd = dir == direction::forward;
+  double* now = data;  // the array holding the data, and the other one
+  double* other = scratch;
+  idx moved = 0;  // the width of the rows of now where they lie moved, else 0
+  alignas(64) double first_row[2][8];
+  int held = 0;  // the buffer holding the first row of now where moved
+  for (int t = 0; t < pl.count; ++t) {
+    const step& s = pl.steps[t];
+    const pass_geometry& g = f.pass[s.q];
+    if (s.what == step::kind::scale) {
+      // The doubles before the first line of data on their own, then whole
+      // lines of it (from 512 doubles on; below, one more call costs more
+      // than the lines save).
+      const idx lead = n >= 512 && fft_plan::to_line(data) < n ? fft_plan::to_line(data) : 0;
+      if (lead > 0)
+        Target::template run_apart<scale_body>(1, lead, now, 1, data, 1, scale);
+      Target::template run_apart<scale_body>(1, n - lead, now + lead, 1, data + lead, 1, scale);
+      continue;
+    }
+    const idx out = fft_plan::lined_width(s, g, fwd, false);
+    const step* next = t + 1 < pl.count ? &pl.steps[t + 1] : nullptr;
+    const idx moves = next != nullptr && out != 0 &&
+                              out == fft_plan::lined_width(*next, f.pass[next->q], fwd, true)
+                          ? out
+                          : 0;
+    if (s.what == step::kind::regroup && (s.from == 1 || s.to == 1)) {
+      regroup_lined<Target>(s, g, now, other, moved != 0 ? first_row[held] : nullptr,
+                            moves != 0 ? first_row[1 - held] : nullptr);
+      if (moves != 0)
+        held = 1 - held;
+    } else if (lanes_of<Target> >= 8 && (fwd ? moved == 0 : moves == 0) &&
+               flat_side_fits(s, g, fwd, now, other)) {
+      if constexpr (lanes_of<Target> >= 8) {
+        double* const a = moved != 0 ? now - fft_plan::lined_shift(now, 8) : now;
+        double* const b = moves != 0 ? other - fft_plan::lined_shift(other, 8) : other;
+        double* const lane0 =
+            fwd ? (moves != 0 ? first_row[1 - held] : b) : (moved != 0 ? first_row[held] : a);
+        flat_side_on<dir, Target>(s, g, a, b, lane0, scale);
+        if (moves != 0)
+          held = 1 - held;
+      }
+    } else if (moved == 0 && moves == 0) {
+      pass_arrays a{now, 1, now, other, 1};
+      if (s.what == step::kind::regroup)
+        rearrange<Target>(s.from, s.to, g, a);
+      else
+        alone_step<dir, Target>(s, g, a, scale);
+    } else {
+      // A pass on W groups in lanes, W the width of the side moved.
+      const idx W = moved != 0 ? moved : moves;
+      first_rows first;
+      double* a = now;
+      double* b = other;
+      if (moved != 0) {
+        first.in = first_row[held];
+        a -= fft_plan::lined_shift(now, W);
+      }
+      if (moves != 0) {
+        first.out = first_row[1 - held];
+        b -= fft_plan::lined_shift(other, W);
+      }
+      if constexpr (lanes_of<Target> >= 8) {
+        if (W == 8)
+          lined_pass<dir, Target, 8>(s, g, a, b, scale, first);
+        else
+          lined_pass<dir, Target, 4>(s, g, a, b, scale, first);
+      } else {
+        lined_pass<dir, Target, 4>(s, g, a, b, scale, first);
+      }
+      if (moves != 0)
+        held = 1 - held;
+    }
+    std::swap(now, other);
+    moved = moves;
+  }
+}
+
 // The plan of the call, run on all the sequences at once or block by block
 // (a sequence held alone, when alone).
 template <direction dir, class Target, bool alone>
@@ -542,6 +784,9 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
       return run_blocks<dir, Target>(pl, f, m, n, data, scratch, scale);
     if (fft_plan::lines_rows(f, m, mdim, lanes_of<Target>, data, scratch))
       return run_lined<dir, Target>(pl, f, m, n, data, scratch, scale);
+  } else {
+    if (fft_plan::lines_alone(n, data, scratch))
+      return run_alone_lined<dir, Target>(pl, f, n, data, scratch, scale);
   }
   pass_arrays a{data, mdim, scratch, data, mdim};
   run_plan<dir, Target, alone>(pl, f, m, n, a, data, mdim, scale);

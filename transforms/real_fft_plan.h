@@ -149,6 +149,22 @@ inline bool lines_rows(const factor_walk& f, idx m, idx mdim, idx lanes, const d
   return doubles_past_line(data) != 0 || doubles_past_line(scratch) != 0;
 }
 
+// A sequence held alone whose data or scratch array does not start on a
+// line (lines_alone): the passes on groups in lanes run on rows of W = 4 or
+// 8 doubles (mdim = W), and between two such passes the rows of the array
+// holding the data start on a line (rows of eight) or on a half line (rows
+// of four), moved back by lined_shift doubles, as run_alone_lined
+// (real_fft_driver.h) does. The radix passes only: the general pass reads
+// its rows through views of its own. From n = 256 on: below, the steps
+// take so little time that the extra work of each costs more than the
+// lines save (128 measured 5-10% slower so).
+inline bool lines_alone(idx n, const double* data, const double* scratch) {
+  return n >= 256 && (doubles_past_line(data) != 0 || doubles_past_line(scratch) != 0);
+}
+inline idx lined_shift(const double* x, idx W) {
+  return doubles_past_line(x) % W;
+}
+
 // The arrangement a pass runs in.
 //   rows        the sequences of the layout side by side, any count;
 //   one         a sequence held alone, its butterflies four or eight at a
@@ -179,6 +195,28 @@ struct plan {
   step steps[2 * 32 + 1];
   void add(const step& s) { steps[count++] = s; }
 };
+
+// The width of the rows in lanes that step s of a sequence held alone
+// reads (takes) or writes, where they can lie moved onto lines
+// (lines_alone): 8 or 4 for the radix passes on groups in lanes, on the
+// straight side only for a pass in halves, and for the lanes side of a
+// regrouping between lanes and one sequence; 0 for every other side.
+inline idx lined_width(const step& s, const pass_geometry& g, bool forward, bool takes) {
+  if (s.what == step::kind::regroup)
+    return takes ? (s.to == 1 ? s.from : 0) : (s.from == 1 ? s.to : 0);
+  if (s.what != step::kind::pass || g.p > 5)
+    return 0;
+  switch (s.in) {
+    case arrangement::lanes8:
+      return 8;
+    case arrangement::lanes4:
+      return 4;
+    case arrangement::lanes8_halves:
+      return forward == takes ? 8 : 0;
+    default:
+      return 0;
+  }
+}
 
 inline bool takes_scale(const pass_geometry& g) {
   return g.p <= 5;  // the radix passes store their result scaled; the general pass does not

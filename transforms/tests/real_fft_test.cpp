@@ -455,6 +455,44 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
   }
 }
 
+// A sequence held alone whose arrays start 16 to 80 bytes past a cache
+// line, each at its own place, runs on the vector paths (from 256 on) with
+// the rows of its passes on groups in lanes moved onto lines between them
+// (powers of two, with passes on eight groups in halves and a radix-4 pass
+// from four lanes; 360 and 1000 with regroupings; 448 a radix-7 pass on
+// groups in lanes, which keeps the caller's rows), and the pass of the last
+// factor (radix 3 at 768, 4, 5) moves the caller's array by whole lines on
+// eight lanes; shorter ones (64 to 240) keep the caller's layout. It must
+// give the bits of the plain path, and change nothing outside its arrays.
+TEST_P(RealFftOnEachPath, SingleSequenceGivesThePlainBitsWhereverTheArraysStart) {
+  for (const direction& dir : kDirections) {
+    for (std::int32_t n :
+         {256, 512, 1024, 2048, 4096, 8192, 768, 360, 1000, 448, 64, 128, 48, 192, 240, 12}) {
+      const std::vector<double> table = make_table(n);
+      const std::vector<double> input = naive::random_values(static_cast<std::size_t>(n), 5u + n);
+      std::vector<double> plain;
+      {
+        const test_paths::use_path plain_path(fft_path::code_path::plain);
+        plain = transform_alone(dir.f, input);
+      }
+      for (std::size_t d : {2, 4, 6, 8, 10}) {
+        const std::size_t sd = (d + 4) % 12, td = (d + 2) % 12;
+        SCOPED_TRACE(std::string(dir.name) + " n=" + std::to_string(n) + " data at " +
+                     std::to_string(d) + ", scratch at " + std::to_string(sd) + ", table at " +
+                     std::to_string(td) + " doubles past a line");
+        placed_cells data(input.size(), d), scratch(input.size(), sd),
+            placed_table(table.size(), td);
+        std::copy(input.begin(), input.end(), data.data());
+        std::copy(table.begin(), table.end(), placed_table.data());
+        dir.f(1, n, data.data(), scratch.data(), 1, placed_table.data());
+        ASSERT_EQ(std::memcmp(data.data(), plain.data(), n * sizeof(double)), 0);
+        ASSERT_TRUE(data.guards_intact());
+        ASSERT_TRUE(scratch.guards_intact());
+      }
+    }
+  }
+}
+
 // Arrays of exactly mdim * (n - 1) + m doubles and a table of exactly
 // n + 2 + nf: under the address sanitizer any read or write past them fails.
 TEST(RealFft, ExactlySizedArraysSuffice) {
