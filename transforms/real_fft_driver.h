@@ -147,13 +147,71 @@ FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a
   }
 }
 
-// The pass of geometry g on W sequences side by side (mdim = W), the
-// arrangement of a single sequence with W of its groups in lanes (W = 1: a
-// sequence held alone), from the current array into the other.
+// One pass of radix p (2 to 5) of a sequence held alone, with W of its
+// groups in lanes (W = 1: along it), built out of line for each code path,
+// radix, W and form. The twiddle vectors come by address and only the
+// pass's own are read: the sixteen pointers passed by value would be copied
+// on every call, a cost that a short sequence feels.
+template <direction dir, idx W, pass_form form, int p>
+struct alone_body {
+  template <class T>
+  FFT_INLINE void operator()(idx D, idx L, const double* a, double* b, const twiddles* vectors,
+                             double scale) const {
+    constexpr pass_form counted = [] {
+      pass_form c = form;
+      c.count = W;
+      return c;
+    }();
+    twiddles tw{};
+    for (int q = 0; q < p - 1; ++q)
+      tw.w[q] = vectors->w[q];
+    fft_passes::radix_pass<dir, T, counted>(fft_radix::radix<p>{}, W, D, L, a, W, b, W, tw, scale,
+                                            first_rows{a, b});
+  }
+};
+
+// The pass of radix p (the general pass for odd p >= 7, plain only) on W
+// sequences side by side (mdim = W), the arrangement of a single sequence
+// with W of its groups in lanes, from a into b.
+template <direction dir, class Target, idx W, pass_form form>
+FFT_INLINE inline void alone_pass(idx p, idx D, idx L, double* a, double* b, const twiddles& tw,
+                                  double scale) {
+  const auto on = [&]<int r>() FFT_INLINE {
+    Target::template run_apart<alone_body<dir, W, form, r>>(D, L, a, b, &tw, scale);
+  };
+  if constexpr (form.four_lanes) {
+    return on.template operator()<4>();
+  } else {
+    switch (p) {
+      case 2:
+        // The factor 2 is always the first (real_fft_setup.cpp), with one
+        // group: it never runs on groups in lanes.
+        if constexpr (W == 4 || W == 8)
+          __builtin_trap();
+        else
+          return on.template operator()<2>();
+      case 3:
+        return on.template operator()<3>();
+      case 4:
+        return on.template operator()<4>();
+      case 5:
+        return on.template operator()<5>();
+      default:
+        // The plan gives the forms to the radix passes only.
+        if constexpr (form.halves || form.scaled)
+          __builtin_trap();
+        else
+          general_on<dir, Target, W>(p, W, D, L, a, W, b, W, tw.w[0]);
+    }
+  }
+}
+
+// The pass of geometry g in the arrangement of W lanes, from the current
+// array into the other.
 template <direction dir, class Target, idx W, pass_form form>
 FFT_INLINE inline void pass_in_lanes(const pass_geometry& g, pass_arrays& a, double scale) {
-  pass_on<dir, Target, W, form>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g),
-                                scale);
+  const twiddles tw = vectors_of(g);
+  alone_pass<dir, Target, W, form>(g.p, g.D, g.L / W, a.current, a.other(), tw, scale);
 }
 
 // A pass step of a sequence held alone, in the arrangement and form the
@@ -334,10 +392,8 @@ FFT_INLINE inline void in_place_on(bool scaled, idx m, const pass_geometry& g, d
 }
 
 // The steps of plan pl on m sequences, from the arrays of a into result
-// (rows result_dim apart): the passes of many sequences store a scaled
-// result there, those of a sequence held alone (alone) in the other array,
-// which the plan has made the data array.
-template <direction dir, class Target, bool alone>
+// (rows result_dim apart), where the passes store a scaled result.
+template <direction dir, class Target>
 FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx n, pass_arrays& a,
                                 double* result, idx result_dim, double scale) {
   for (int t = 0; t < pl.count; ++t) {
@@ -348,12 +404,7 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
                                              scale);
       continue;
     }
-    if constexpr (alone) {
-      if (s.what == step::kind::regroup)
-        rearrange<Target>(s.from, s.to, g, a);
-      else
-        alone_step<dir, Target>(s, g, a, scale);
-    } else if (s.in_place) {
+    if (s.in_place) {
       in_place_on<dir, Target>(s.scaled, m, g, a.current, a.current_dim, scale);
       continue;  // the data stays where it is
     } else if (s.scaled) {
@@ -364,6 +415,31 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
                               vectors_of(g));
     }
     a.advance();
+  }
+}
+
+// The steps of plan pl on a sequence held alone, from data through the
+// scratch array (first through the spare array, where the plan says) into
+// data, where its last pass stores the result scaled or its scale step
+// puts it.
+template <direction dir, class Target>
+FFT_INLINE inline void run_alone(const plan& pl, const factor_walk& f, idx n, double* data,
+                                 double* scratch, double scale) {
+  alignas(64) double spare[fft_plan::spare_doubles];
+  pass_arrays a{data, 1, pl.spare ? spare : scratch, data, 1};
+  for (int t = 0; t < pl.count; ++t) {
+    const step& s = pl.steps[t];
+    const pass_geometry& g = f.pass[s.q];
+    if (s.what == step::kind::scale) {
+      Target::template run_apart<scale_body>(1, n, a.current, 1, data, 1, scale);
+      continue;
+    }
+    if (s.what == step::kind::regroup)
+      rearrange<Target>(s.from, s.to, g, a);
+    else
+      alone_step<dir, Target>(s, g, a, scale);
+    a.advance();
+    a.x = scratch;  // after the spare array, the scratch and the data array
   }
 }
 
@@ -401,14 +477,14 @@ FFT_INLINE inline void run_blocks(const plan& pl, const factor_walk& f, idx m, i
   for (idx s0 = b.lead; s0 < end; s0 += block) {
     const idx mb = end - s0 < block ? end - s0 : block;
     pass_arrays a{data + s0, m, b.x, b.y, fft_plan::whole_lines(mb)};
-    run_plan<dir, Target, false>(pl, f, mb, n, a, data + s0, m, scale);
+    run_plan<dir, Target>(pl, f, mb, n, a, data + s0, m, scale);
   }
   if (b.lead == 0)
     return;
   constexpr idx width = 8;
   Target::template run_apart<gather_body<true>>(b.lead, b.tail, m, n, data, b.x, width);
   pass_arrays a{b.x, width, b.x + width * n, b.y, width};
-  run_plan<dir, Target, false>(pl, f, b.lead + b.tail, n, a, b.x, width, scale);
+  run_plan<dir, Target>(pl, f, b.lead + b.tail, n, a, b.x, width, scale);
   Target::template run_apart<gather_body<false>>(b.lead, b.tail, m, n, data, b.x, width);
 }
 
@@ -491,14 +567,16 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   const fft_plan::layout where =
       alone ? fft_plan::layout::alone : fft_plan::layout_of(m, n, mdim, 1);
   const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
-  if constexpr (!alone) {
+  if constexpr (alone) {
+    return run_alone<dir, Target>(pl, f, n, data, scratch, scale);
+  } else {
     if (where == fft_plan::layout::blocks)
       return run_blocks<dir, Target>(pl, f, m, n, data, scratch, scale);
     if (fft_plan::lines_rows(f, m, mdim, lanes_of<Target>, data, scratch))
       return run_lined<dir, Target>(pl, f, m, n, data, scratch, scale);
+    pass_arrays a{data, mdim, scratch, data, mdim};
+    run_plan<dir, Target>(pl, f, m, n, a, data, mdim, scale);
   }
-  pass_arrays a{data, mdim, scratch, data, mdim};
-  run_plan<dir, Target, alone>(pl, f, m, n, a, data, mdim, scale);
 }
 
 // The transform in direction dir, in a function built for the
@@ -526,7 +604,7 @@ void one_pass_on(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
   for (int q = 0; q < 16; ++q)
     tw.w[q] = w[q];
   if constexpr (alone)
-    pass_on<dir, Target, 1, pass_form{.alone = true}>(p, 1, D, L, a, 1, b, 1, tw);
+    alone_pass<dir, Target, 1, pass_form{.alone = true}>(p, D, L, a, b, tw, 1.0);
   else
     pass_on<dir, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
 }

@@ -171,11 +171,14 @@ struct step {
   arrangement in;
   bool scaled;
   std::uint8_t from, to;
-  bool in_place = false;  // a pass from the array holding the data into itself
+  bool in_place;  // a pass from the array holding the data into itself
 };
 
+// The steps are filled in by add alone: a plan is formed on every call, and
+// its unused steps are never read.
 struct plan {
   int count;
+  bool spare = false;  // the first step writes into the spare array (plan_alone)
   step steps[2 * 32 + 1];
   void add(const step& s) { steps[count++] = s; }
 };
@@ -191,7 +194,7 @@ inline void finish(plan& pl, const factor_walk& f, bool forward, bool writes_dat
   if (writes_data && takes_scale(f.pass[forward ? 0 : f.count - 1]))
     pl.steps[pl.count - 1].scaled = true;
   else
-    pl.add({step::kind::scale, 0, arrangement::rows, false, 1, 1});
+    pl.add({step::kind::scale, 0, arrangement::rows, false, 1, 1, false});
 }
 
 // The pass of the first factor has one group (L = 1): its straight and
@@ -222,6 +225,13 @@ inline plan plan_rows(const factor_walk& f, bool forward, layout where) {
   return pl;
 }
 
+// An odd count of steps would end in the scratch array and need a scale
+// step of its own; where the sequence fits a spare array (spare_doubles, on
+// the stack of the call), the first of three or more steps writes into it
+// instead, and the steps after it alternate between the scratch and the
+// data array, the last into the data array.
+constexpr idx spare_doubles = 2048;
+
 // A single sequence held alone, with W = 4 or 8 (at most lanes) of its
 // groups side by side. Seen as W sequences of length n/W side by side
 // (mdim = W), one sequence is already the input of its forward pass with
@@ -236,7 +246,8 @@ inline plan plan_rows(const factor_walk& f, bool forward, layout where) {
 // (the first factor is a 4) takes the sequence from four lanes, or leaves it
 // there: regroupings remain only where a pass of those forms is missing.
 // The passes and regroupings alternate between the two arrays, so an even
-// count of steps ends in the data array.
+// count of steps ends in the data array; an odd count, through the spare
+// array where the sequence fits it.
 inline plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
   const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
   const auto width = [&](int q) -> idx {
@@ -270,16 +281,17 @@ inline plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
     if (takes != now)
       pl.add({step::kind::regroup, static_cast<std::uint8_t>(forward ? q + 1 : q),
               arrangement::rows, false, static_cast<std::uint8_t>(now),
-              static_cast<std::uint8_t>(takes)});
+              static_cast<std::uint8_t>(takes), false});
     now = leaves;
     const arrangement in = from_lanes  ? arrangement::four_lanes
                            : in_halves ? arrangement::lanes8_halves
                            : w == 8    ? arrangement::lanes8
                            : w == 4    ? arrangement::lanes4
                                        : arrangement::one;
-    pl.add({step::kind::pass, static_cast<std::uint8_t>(q), in, false, 1, 1});
+    pl.add({step::kind::pass, static_cast<std::uint8_t>(q), in, false, 1, 1, false});
   }
-  finish(pl, f, forward, pl.count % 2 == 0);
+  pl.spare = pl.count % 2 == 1 && pl.count >= 3 && f.pass[0].p * f.pass[0].D <= spare_doubles;
+  finish(pl, f, forward, pl.count % 2 == 0 || pl.spare);
   return pl;
 }
 
