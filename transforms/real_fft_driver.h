@@ -306,7 +306,8 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to) {
             store(to + (to_lanes ? W * (a + t + R * kb) + h : a + R * (W * kb + h + t)), v[t]);
         }
       }
-      for (; a < R; ++a) {
+      // The last R % 4 elements (counted so, the compiler sees at most 3).
+      for (idx left = R % 4; left > 0; --left, ++a) {
         for (idx g = 0; g < W; ++g) {
           const idx lane = W * (a + R * kb) + g;
           const idx row = a + R * (W * kb + g);
@@ -443,6 +444,105 @@ FFT_INLINE inline void run_alone(const plan& pl, const factor_walk& f, idx n, do
   }
 }
 
+// The short powers of two, whose sequence held alone runs a plan formed
+// while compiling, its passes inlined into one function with their lengths
+// known: the same passes in the same forms as run_alone runs them, without
+// forming the plan or calling each pass apart, a cost that counts at these
+// lengths (transform lists them).
+
+// The factor record of a power of two as the set-up forms it
+// (real_fft_setup.cpp): the 4s, with a 2 first for an odd power.
+struct power_record {
+  double r[2 + 32];
+};
+constexpr power_record record_of_power(idx n) {
+  power_record rec{};
+  int e = 0;
+  for (idx v = n; v > 1; v /= 2)
+    ++e;
+  int count = 0;
+  if (e % 2 == 1)
+    rec.r[2 + count++] = 2;
+  for (int k = 0; k < e / 2; ++k)
+    rec.r[2 + count++] = 4;
+  rec.r[0] = static_cast<double>(n);
+  rec.r[1] = count;
+  return rec;
+}
+
+template <idx n>
+constexpr power_record fixed_record = record_of_power(n);
+template <idx n>
+constexpr factor_walk fixed_walk = fft_plan::walk_shape(fixed_record<n>.r);
+template <bool forward, idx n, idx lanes>
+constexpr plan fixed_plan = fft_plan::plan_alone(fixed_walk<n>, forward, lanes);
+
+// Where the twiddle block of factor q starts in the table's twiddles.
+template <idx n>
+constexpr idx fixed_twiddles(int q) {
+  idx at = 0;
+  for (int k = 0; k < q; ++k)
+    at += (fixed_walk<n>.pass[k].p - 1) * fixed_walk<n>.pass[k].D;
+  return at;
+}
+
+// Step t of the plan of length n: the pass inlined, in the arrangement and
+// form alone_step gives it, or the scaling, or the regrouping (the one
+// run_alone calls), from the current array into the other (the data array
+// for the scaling).
+template <direction dir, class Target, class T, idx n, int t>
+FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* twiddles_at,
+                                  double scale) {
+  constexpr bool fwd = dir == direction::forward;
+  constexpr step s = fixed_plan<fwd, n, fft_simd::lanes<T>>.steps[t];
+  constexpr pass_geometry g = fixed_walk<n>.pass[s.q];
+  if constexpr (s.what == step::kind::scale) {
+    scale_rows<T>(1, n, a.current, 1, data, 1, scale);
+    return;
+  } else if constexpr (s.what == step::kind::regroup) {
+    regroup_on<Target, s.from, s.to>(g.D * g.p, g.L, a.current, a.other());
+  } else {
+    constexpr idx W = s.in == arrangement::lanes8 || s.in == arrangement::lanes8_halves ? 8
+                      : s.in == arrangement::lanes4                                     ? 4
+                                                                                        : 1;
+    constexpr pass_form form{.count = W,
+                             .alone = s.in == arrangement::one,
+                             .four_lanes = s.in == arrangement::four_lanes,
+                             .halves = s.in == arrangement::lanes8_halves,
+                             .scaled = s.scaled};
+    twiddles tw{};
+    for (int q = 0; q < g.p - 1; ++q)
+      tw.w[q] = twiddles_at + fixed_twiddles<n>(s.q) + q * g.D;
+    const double* const in = a.current;
+    double* const out = a.other();
+    fft_passes::radix_pass<dir, T, form>(fft_radix::radix<g.p>{}, W, g.D, g.L / W, in, W, out, W,
+                                         tw, scale, first_rows{in, out});
+  }
+  a.advance();
+}
+
+template <direction dir, class Target, idx n>
+struct fixed_body {
+  template <class T>
+  FFT_INLINE void operator()(double* data, double* scratch, const double* twiddles_at,
+                             double scale) const {
+    constexpr plan pl = fixed_plan<dir == direction::forward, n, fft_simd::lanes<T>>;
+    alignas(64) double spare[n];
+    pass_arrays a{data, 1, pl.spare ? spare : scratch, data, 1};
+    [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
+      ((fixed_step<dir, Target, T, n, t>(a, data, twiddles_at, scale), a.x = scratch), ...);
+    }
+    (std::make_integer_sequence<
+        int, fixed_plan<dir == direction::forward, n, fft_simd::lanes<T>>.count>{});
+  }
+};
+
+template <direction dir, class Target, idx n>
+FFT_INLINE inline void fixed_on(double* data, double* scratch, const double* twiddles_at,
+                                double scale) {
+  Target::template run_apart<fixed_body<dir, Target, n>>(data, scratch, twiddles_at, scale);
+}
+
 // The sequences before the blocks (lead of them) and after them (tail),
 // from the data array (rows m apart) side by side into rows of gathered
 // (width apart), or back when not in.
@@ -562,8 +662,20 @@ FFT_INLINE inline void run_lined(const plan& pl, const factor_walk& f, idx m, id
 template <direction dir, class Target, bool alone>
 FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, idx mdim,
                                  const double* twiddles_at, const double* record) {
-  const factor_walk f = fft_plan::walk(twiddles_at, record);
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
+  if constexpr (alone) {
+    switch (n) {
+      case 64:
+        return fixed_on<dir, Target, 64>(data, scratch, twiddles_at, scale);
+      case 128:
+        return fixed_on<dir, Target, 128>(data, scratch, twiddles_at, scale);
+      case 256:
+        return fixed_on<dir, Target, 256>(data, scratch, twiddles_at, scale);
+      case 512:
+        return fixed_on<dir, Target, 512>(data, scratch, twiddles_at, scale);
+    }
+  }
+  const factor_walk f = fft_plan::walk(twiddles_at, record);
   const fft_plan::layout where =
       alone ? fft_plan::layout::alone : fft_plan::layout_of(m, n, mdim, 1);
   const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "transforms/vector_types.h"
 
@@ -34,9 +35,10 @@ struct factor_walk {
 };
 
 // L is the product of the factors before a pass, D that of the factors
-// after it (formed so, without dividing: the walk runs on every transform).
-inline factor_walk walk(const double* twiddles_at, const double* record) {
-  factor_walk f;
+// after it (formed so, without dividing: the walk runs on every transform);
+// the twiddle blocks are left to walk below.
+constexpr factor_walk walk_shape(const double* record) {
+  factor_walk f{};
   f.count = static_cast<int>(record[1]);
   idx L = 1;
   for (int k = 0; k < f.count; ++k) {
@@ -49,6 +51,11 @@ inline factor_walk walk(const double* twiddles_at, const double* record) {
     f.pass[k].D = D;
     D *= f.pass[k].p;
   }
+  return f;
+}
+
+inline factor_walk walk(const double* twiddles_at, const double* record) {
+  factor_walk f = walk_shape(record);
   const double* w = twiddles_at;
   for (int k = 0; k < f.count; ++k) {
     f.pass[k].w = w;
@@ -175,22 +182,28 @@ struct step {
 };
 
 // The steps are filled in by add alone: a plan is formed on every call, and
-// its unused steps are never read.
+// its unused steps are never read (a plan formed while compiling, which
+// must have every value set, has them all cleared first).
 struct plan {
   int count;
   bool spare = false;  // the first step writes into the spare array (plan_alone)
   step steps[2 * 32 + 1];
-  void add(const step& s) { steps[count++] = s; }
+  constexpr plan() : count(0) {
+    if (std::is_constant_evaluated())
+      for (step& s : steps)
+        s = step{};
+  }
+  constexpr void add(const step& s) { steps[count++] = s; }
 };
 
-inline bool takes_scale(const pass_geometry& g) {
+constexpr bool takes_scale(const pass_geometry& g) {
   return g.p <= 5;  // the radix passes store their result scaled; the general pass does not
 }
 
 // The last pass stores the result scaled where it writes into the data
 // array, which it does not read itself, and is a radix pass; else a scale
 // step follows.
-inline void finish(plan& pl, const factor_walk& f, bool forward, bool writes_data) {
+constexpr void finish(plan& pl, const factor_walk& f, bool forward, bool writes_data) {
   if (writes_data && takes_scale(f.pass[forward ? 0 : f.count - 1]))
     pl.steps[pl.count - 1].scaled = true;
   else
@@ -248,7 +261,7 @@ constexpr idx spare_doubles = 2048;
 // The passes and regroupings alternate between the two arrays, so an even
 // count of steps ends in the data array; an odd count, through the spare
 // array where the sequence fits it.
-inline plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
+constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
   const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
   const auto width = [&](int q) -> idx {
     const idx L = f.pass[q].L;
@@ -260,7 +273,6 @@ inline plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
            (width(q - 1) == 4 || (four_lanes && q - 1 == 0));
   };
   plan pl;
-  pl.count = 0;
   // The arrangement the data is in: one sequence at first, which is also
   // the input of the first forward pass in lanes.
   idx now = forward ? width(f.count - 1) : 1;
