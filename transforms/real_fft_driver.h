@@ -448,7 +448,7 @@ FFT_INLINE inline void run_alone(const plan& pl, const factor_walk& f, idx n, do
 // while compiling, its passes inlined into one function with their lengths
 // known: the same passes in the same forms as run_alone runs them, without
 // forming the plan or calling each pass apart, a cost that counts at these
-// lengths (transform lists them).
+// lengths (transform lists them: the powers of two from 64 to 65536).
 
 // The factor record of a power of two as the set-up forms it
 // (real_fft_setup.cpp): the 4s, with a 2 first for an odd power.
@@ -486,10 +486,10 @@ constexpr idx fixed_twiddles(int q) {
   return at;
 }
 
-// Step t of the plan of length n: the pass inlined, in the arrangement and
-// form alone_step gives it, or the scaling, or the regrouping (the one
-// run_alone calls), from the current array into the other (the data array
-// for the scaling).
+// Step t of the plan of length n: the pass or the scaling inlined, the pass
+// in the arrangement and form alone_step gives it, or the regrouping (the
+// one run_alone calls), from the current array into the other (the data
+// array for the scaling).
 template <direction dir, class Target, class T, idx n, int t>
 FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* twiddles_at,
                                   double scale) {
@@ -497,7 +497,13 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
   constexpr step s = fixed_plan<fwd, n, fft_simd::lanes<T>>.steps[t];
   constexpr pass_geometry g = fixed_walk<n>.pass[s.q];
   if constexpr (s.what == step::kind::scale) {
-    scale_rows<T>(1, n, a.current, 1, data, 1, scale);
+    // scale_rows in whole vectors, n being a multiple of their lanes.
+    for (idx j = 0; j < n; j += fft_simd::lanes<T>) {
+      T v;
+      load(v, a.current + j);
+      v = scale * v;
+      store(data + j, v);
+    }
     return;
   } else if constexpr (s.what == step::kind::regroup) {
     regroup_on<Target, s.from, s.to>(g.D * g.p, g.L, a.current, a.other());
@@ -526,14 +532,22 @@ struct fixed_body {
   template <class T>
   FFT_INLINE void operator()(double* data, double* scratch, const double* twiddles_at,
                              double scale) const {
-    constexpr plan pl = fixed_plan<dir == direction::forward, n, fft_simd::lanes<T>>;
-    alignas(64) double spare[n];
-    pass_arrays a{data, 1, pl.spare ? spare : scratch, data, 1};
-    [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
-      ((fixed_step<dir, Target, T, n, t>(a, data, twiddles_at, scale), a.x = scratch), ...);
+    constexpr bool fwd = dir == direction::forward;
+    constexpr idx lanes = fft_simd::lanes<T>;
+    // The steps, the first into first (the spare array or the scratch).
+    const auto steps = [&](double* first) FFT_INLINE {
+      pass_arrays a{data, 1, first, data, 1};
+      [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
+        ((fixed_step<dir, Target, T, n, t>(a, data, twiddles_at, scale), a.x = scratch), ...);
+      }
+      (std::make_integer_sequence<int, fixed_plan<fwd, n, lanes>.count>{});
+    };
+    if constexpr (fixed_plan<fwd, n, lanes>.spare) {
+      alignas(64) double spare[n];
+      steps(spare);
+    } else {
+      steps(scratch);
     }
-    (std::make_integer_sequence<
-        int, fixed_plan<dir == direction::forward, n, fft_simd::lanes<T>>.count>{});
   }
 };
 
@@ -541,6 +555,16 @@ template <direction dir, class Target, idx n>
 FFT_INLINE inline void fixed_on(double* data, double* scratch, const double* twiddles_at,
                                 double scale) {
   Target::template run_apart<fixed_body<dir, Target, n>>(data, scratch, twiddles_at, scale);
+}
+
+// The transform of length n by its plan formed while compiling, when n is
+// one of lengths; false when it is none of them.
+template <direction dir, class Target, idx... lengths>
+FFT_INLINE inline bool fixed_any(idx n, double* data, double* scratch, const double* twiddles_at,
+                                 double scale) {
+  return (
+      (n == lengths && (fixed_on<dir, Target, lengths>(data, scratch, twiddles_at, scale), true)) ||
+      ...);
 }
 
 // The sequences before the blocks (lead of them) and after them (tail),
@@ -664,16 +688,9 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
                                  const double* twiddles_at, const double* record) {
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if constexpr (alone) {
-    switch (n) {
-      case 64:
-        return fixed_on<dir, Target, 64>(data, scratch, twiddles_at, scale);
-      case 128:
-        return fixed_on<dir, Target, 128>(data, scratch, twiddles_at, scale);
-      case 256:
-        return fixed_on<dir, Target, 256>(data, scratch, twiddles_at, scale);
-      case 512:
-        return fixed_on<dir, Target, 512>(data, scratch, twiddles_at, scale);
-    }
+    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536>(
+            n, data, scratch, twiddles_at, scale))
+      return;
   }
   const factor_walk f = fft_plan::walk(twiddles_at, record);
   const fft_plan::layout where =
