@@ -214,6 +214,32 @@ FFT_INLINE inline void pass_in_lanes(const pass_geometry& g, pass_arrays& a, dou
   alone_pass<dir, Target, W, form>(g.p, g.D, g.L / W, a.current, a.other(), tw, scale);
 }
 
+// The radix-4 pass with two groups (g4) and the radix-2 pass (g2) of a
+// sequence held alone as one (four_two_pass), from the current array into
+// the other, storing the result scaled when scaled.
+template <direction dir, bool scaled>
+struct four_two_body {
+  template <class T>
+  FFT_INLINE void operator()(idx D4, const double* a, double* b, const twiddles* vectors,
+                             const double* w2, double scale) const {
+    twiddles tw{};
+    for (int q = 0; q < 3; ++q)
+      tw.w[q] = vectors->w[q];
+    fft_passes::four_two_pass<dir, T, scaled>(D4, a, b, tw, w2, scale);
+  }
+};
+template <direction dir, class Target>
+FFT_INLINE inline void four_two_on(bool scaled, const pass_geometry& g4, const pass_geometry& g2,
+                                   pass_arrays& a, double scale) {
+  const twiddles tw = vectors_of(g4);
+  if (scaled)
+    Target::template run_apart<four_two_body<dir, true>>(g4.D, a.current, a.other(), &tw, g2.w,
+                                                         scale);
+  else
+    Target::template run_apart<four_two_body<dir, false>>(g4.D, a.current, a.other(), &tw, g2.w,
+                                                          scale);
+}
+
 // A pass step of a sequence held alone, in the arrangement and form the
 // plan gives it. Forward, the last pass runs on one sequence (L = 1), and
 // only it stores the result scaled; backward the last pass is the one with
@@ -437,6 +463,8 @@ FFT_INLINE inline void run_alone(const plan& pl, const factor_walk& f, idx n, do
     }
     if (s.what == step::kind::regroup)
       rearrange<Target>(s.from, s.to, g, a);
+    else if (s.in == arrangement::one_four_two)
+      four_two_on<dir, Target>(s.scaled, g, f.pass[0], a, scale);
     else
       alone_step<dir, Target>(s, g, a, scale);
     a.advance();
@@ -507,6 +535,12 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
     return;
   } else if constexpr (s.what == step::kind::regroup) {
     regroup_on<Target, s.from, s.to>(g.D * g.p, g.L, a.current, a.other());
+  } else if constexpr (s.in == arrangement::one_four_two) {
+    twiddles tw{};
+    for (int q = 0; q < 3; ++q)
+      tw.w[q] = twiddles_at + fixed_twiddles<n>(1) + q * g.D;
+    fft_passes::four_two_pass<dir, T, s.scaled>(g.D, a.current, a.other(), tw,
+                                                twiddles_at + fixed_twiddles<n>(0), scale);
   } else {
     constexpr idx W = s.in == arrangement::lanes8 || s.in == arrangement::lanes8_halves ? 8
                       : s.in == arrangement::lanes4                                     ? 4

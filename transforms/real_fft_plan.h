@@ -164,8 +164,20 @@ inline bool lines_rows(const factor_walk& f, idx m, idx mdim, idx lanes, const d
 //               side spread over four lanes (radix_passes.h);
 //   lanes4, lanes8   four or eight groups side by side, the sequence seen
 //               as that many sequences of length n/4 or n/8;
-//   lanes8_halves    eight groups, the packed side kept in halves of four.
-enum class arrangement : std::uint8_t { rows, one, four_lanes, lanes4, lanes8, lanes8_halves };
+//   lanes8_halves    eight groups, the packed side kept in halves of four;
+//   one_four_two     a sequence held alone, the radix-4 pass with two
+//               groups (the step's factor) and the radix-2 pass of the
+//               first factor as one pass along it (four_two_pass,
+//               radix_passes.h).
+enum class arrangement : std::uint8_t {
+  rows,
+  one,
+  four_lanes,
+  lanes4,
+  lanes8,
+  lanes8_halves,
+  one_four_two
+};
 
 // A step. pass: factor q in its arrangement, storing the result scaled
 // when scaled. regroup: the output of factor q (groups of D p elements, L
@@ -258,7 +270,9 @@ constexpr idx spare_doubles = 2048;
 // where a pass on four groups meets them, and a radix-4 pass with one group
 // (the first factor is a 4) takes the sequence from four lanes, or leaves it
 // there: regroupings remain only where a pass of those forms is missing.
-// The passes and regroupings alternate between the two arrays, so an even
+// Where the first factor is a 2 and the second a 4 with an even inner
+// length of at least 10, their two passes run as one. The passes and
+// regroupings alternate between the two arrays, so an even
 // count of steps ends in the data array; an odd count, through the spare
 // array where the sequence fits it.
 constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
@@ -272,12 +286,17 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
     return width(q) == 8 && f.pass[q].p <= 5 && q >= 1 &&
            (width(q - 1) == 4 || (four_lanes && q - 1 == 0));
   };
+  // The radix-4 pass with two groups and the radix-2 pass as one.
+  const bool four_two = f.count >= 3 && f.pass[0].p == 2 && f.pass[1].p == 4 &&
+                        f.pass[1].D % 2 == 0 && f.pass[1].D >= 10;
   plan pl;
   // The arrangement the data is in: one sequence at first, which is also
   // the input of the first forward pass in lanes.
   idx now = forward ? width(f.count - 1) : 1;
   for (int t = 0; t < f.count; ++t) {
     const int q = forward ? f.count - 1 - t : t;
+    if (four_two && q == (forward ? 0 : 1))
+      continue;  // run with the pass before it
     const bool from_lanes = four_lanes && q == 0;
     const bool in_halves = halves(q);
     const idx w = from_lanes ? 4 : width(q);
@@ -295,12 +314,14 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
               arrangement::rows, false, static_cast<std::uint8_t>(now),
               static_cast<std::uint8_t>(takes), false});
     now = leaves;
-    const arrangement in = from_lanes  ? arrangement::four_lanes
-                           : in_halves ? arrangement::lanes8_halves
-                           : w == 8    ? arrangement::lanes8
-                           : w == 4    ? arrangement::lanes4
-                                       : arrangement::one;
-    pl.add({step::kind::pass, static_cast<std::uint8_t>(q), in, false, 1, 1, false});
+    const bool fused = four_two && q <= 1;
+    const arrangement in = fused        ? arrangement::one_four_two
+                           : from_lanes ? arrangement::four_lanes
+                           : in_halves  ? arrangement::lanes8_halves
+                           : w == 8     ? arrangement::lanes8
+                           : w == 4     ? arrangement::lanes4
+                                        : arrangement::one;
+    pl.add({step::kind::pass, static_cast<std::uint8_t>(fused ? 1 : q), in, false, 1, 1, false});
   }
   pl.spare = pl.count % 2 == 1 && pl.count >= 3 && f.pass[0].p * f.pass[0].D <= spare_doubles;
   finish(pl, f, forward, pl.count % 2 == 0 || pl.spare);
