@@ -364,7 +364,12 @@ FFT_INLINE inline void batches_along(const R& r, const S& sd, idx D, idx& i, idx
 // and then the radix-4 pass. D4 is the inner length of the radix-4 pass,
 // even and at least 10 (its butterflies fill a batch of four); the radix-2
 // pass has D2 = 4 D4 and takes the output of group k of the other as its
-// slice k. Element e of that output (from 1) stays in registers: the
+// slice k. The straight side of the radix-4 pass lies as the pass on eight
+// groups before it (forward; after it backward) leaves it in four lanes:
+// slice j of group k is group G = k - 1 + 2 (j - 1) of that pass, whose
+// element i is lane G % 4 of element i of set G / 4, at 4 (i - 1 + D4
+// (G / 4)) + G % 4, so that the sequence needs no regrouping in between.
+// Element e of that output (from 1) stays in registers: the
 // butterfly of odd i of the radix-4 pass gives the elements of four
 // butterflies of the radix-2 pass, i + D4 r in slice r = 0, 2 and its
 // mirror ic = D4 + 2 - i moved on by D4 r in slices r = 1, 3; the edge
@@ -391,8 +396,10 @@ FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const t
   };
   // Element i of slice j of group k on the straight side of the radix-4
   // pass (all from 1), in the input forward and the output backward.
-  const auto straight = [&]<class P>(P x, idx i, idx k, idx j)
-                            FFT_INLINE { return x + (i - 1) + D4 * (k - 1) + 2 * D4 * (j - 1); };
+  const auto straight = [&]<class P>(P x, idx i, idx k, idx j) FFT_INLINE {
+    const idx G = k - 1 + 2 * (j - 1);
+    return x + 4 * (i - 1 + D4 * (G / 4)) + G % 4;
+  };
 
   // The edges. Forward: F[k] and E[k], the first and last edge butterflies
   // of group k of the radix-4 pass; backward, the values they take.
@@ -485,10 +492,17 @@ FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const t
     // packed side, at i + D4 r for even r, down from ic + D4 r for odd r.
     cpx<V> y[2][4];
     if constexpr (fwd) {
+      // The pairs of groups G = 0 .. 3 and 4 .. 7 of the four lanes.
+      V sr[2][4], si[2][4];
+      fft_simd::load_slices4(sr[0], si[0], a + 4 * (i - 2));
+      fft_simd::load_slices4(sr[1], si[1], a + 4 * (i - 2 + D4));
       for (idx k = 1; k <= 2; ++k) {
         V re[4], im[4];
-        for (int j = 0; j < 4; ++j)
-          fft_simd::load_pairs(re[j], im[j], straight(a, i - 1, k, j + 1));
+        for (int j = 0; j < 4; ++j) {
+          const idx G = k - 1 + 2 * j;
+          re[j] = sr[G / 4][G % 4];
+          im[j] = si[G / 4][G % 4];
+        }
         cpx<V> x[4];
         x[0] = {re[0], im[0]};
         for (int j = 1; j < 4; ++j)
@@ -535,6 +549,7 @@ FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const t
       }
     }
     if constexpr (!fwd) {
+      V sr[2][4], si[2][4];
       for (idx k = 1; k <= 2; ++k) {
         cpx<V> z[4];
         r4.backward(y[k - 1], z);
@@ -544,11 +559,15 @@ FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const t
         for (int j = 1; j < 4; ++j)
           fft_radix::twiddle(re[j], im[j], c[j], sn[j], z[j]);
         for (int j = 0; j < 4; ++j) {
+          const idx G = k - 1 + 2 * j;
           fin(re[j]);
           fin(im[j]);
-          fft_simd::store_pairs(straight(b, i - 1, k, j + 1), re[j], im[j]);
+          sr[G / 4][G % 4] = re[j];
+          si[G / 4][G % 4] = im[j];
         }
       }
+      fft_simd::store_slices4(b + 4 * (i - 2), sr[0], si[0]);
+      fft_simd::store_slices4(b + 4 * (i - 2 + D4), sr[1], si[1]);
     }
   };
   // The batches, as batches_along runs them: the last ends at the last

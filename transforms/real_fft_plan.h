@@ -167,7 +167,8 @@ inline bool lines_rows(const factor_walk& f, idx m, idx mdim, idx lanes, const d
 //   lanes8_halves    eight groups, the packed side kept in halves of four;
 //   one_four_two     a sequence held alone, the radix-4 pass with two
 //               groups (the step's factor) and the radix-2 pass of the
-//               first factor as one pass along it (four_two_pass,
+//               first factor as one pass along it, the straight side of
+//               the radix-4 pass in four lanes (four_two_pass,
 //               radix_passes.h).
 enum class arrangement : std::uint8_t {
   rows,
@@ -271,8 +272,8 @@ constexpr idx spare_doubles = 2048;
 // (the first factor is a 4) takes the sequence from four lanes, or leaves it
 // there: regroupings remain only where a pass of those forms is missing.
 // Where the first factor is a 2 and the second a 4 with an even inner
-// length of at least 10, their two passes run as one. The passes and
-// regroupings alternate between the two arrays, so an even
+// length of at least 10, their two passes run as one, from four lanes or
+// into them. The passes and regroupings alternate between the two arrays, so an even
 // count of steps ends in the data array; an odd count, through the spare
 // array where the sequence fits it.
 constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
@@ -281,14 +282,15 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
     const idx L = f.pass[q].L;
     return lanes >= 8 && L % 8 == 0 ? 8 : (L % 4 == 0 ? 4 : 1);
   };
+  // The radix-4 pass with two groups and the radix-2 pass as one, which
+  // takes the sequence from four lanes (or leaves it there).
+  const bool four_two = f.count >= 3 && f.pass[0].p == 2 && f.pass[1].p == 4 &&
+                        f.pass[1].D % 2 == 0 && f.pass[1].D >= 10;
   // A pass on eight groups in halves, next to a pass (q - 1) on four lanes.
   const auto halves = [&](int q) {
     return width(q) == 8 && f.pass[q].p <= 5 && q >= 1 &&
-           (width(q - 1) == 4 || (four_lanes && q - 1 == 0));
+           (width(q - 1) == 4 || (four_lanes && q - 1 == 0) || (four_two && q - 1 == 1));
   };
-  // The radix-4 pass with two groups and the radix-2 pass as one.
-  const bool four_two = f.count >= 3 && f.pass[0].p == 2 && f.pass[1].p == 4 &&
-                        f.pass[1].D % 2 == 0 && f.pass[1].D >= 10;
   plan pl;
   // The arrangement the data is in: one sequence at first, which is also
   // the input of the first forward pass in lanes.
@@ -297,7 +299,8 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
     const int q = forward ? f.count - 1 - t : t;
     if (four_two && q == (forward ? 0 : 1))
       continue;  // run with the pass before it
-    const bool from_lanes = four_lanes && q == 0;
+    const bool fused = four_two && q <= 1;
+    const bool from_lanes = (four_lanes && q == 0) || fused;
     const bool in_halves = halves(q);
     const idx w = from_lanes ? 4 : width(q);
     // The arrangements the pass takes and leaves (its packed side is its
@@ -314,7 +317,6 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
               arrangement::rows, false, static_cast<std::uint8_t>(now),
               static_cast<std::uint8_t>(takes), false});
     now = leaves;
-    const bool fused = four_two && q <= 1;
     const arrangement in = fused        ? arrangement::one_four_two
                            : from_lanes ? arrangement::four_lanes
                            : in_halves  ? arrangement::lanes8_halves

@@ -42,7 +42,8 @@ const char* arrangement_name(arrangement a) {
     case arrangement::lanes8_halves:
       return "eight groups side by side, packed side in halves of four";
     case arrangement::one_four_two:
-      return "along the sequence, with the radix-2 pass of the first factor as one pass";
+      return "two groups, the sequence in four lanes, and the radix-2 pass of the first factor "
+             "as one pass";
   }
   return "?";
 }
