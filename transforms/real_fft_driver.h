@@ -601,6 +601,20 @@ FFT_INLINE inline bool fixed_any(idx n, double* data, double* scratch, const dou
       ...);
 }
 
+// A sequence held alone by the plan of the call, in a function of its own:
+// its spare array then takes the stack only while it runs, not while a
+// plan formed while compiling does.
+template <direction dir, class Target>
+struct alone_body_of_call {
+  template <class>
+  FFT_INLINE void operator()(idx n, double* data, double* scratch, const double* twiddles_at,
+                             const double* record, double scale) const {
+    const factor_walk f = fft_plan::walk(twiddles_at, record);
+    const plan pl = fft_plan::plan_alone(f, dir == direction::forward, lanes_of<Target>);
+    run_alone<dir, Target>(pl, f, n, data, scratch, scale);
+  }
+};
+
 // The sequences before the blocks (lead of them) and after them (tail),
 // from the data array (rows m apart) side by side into rows of gathered
 // (width apart), or back when not in.
@@ -725,14 +739,12 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
     if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536>(
             n, data, scratch, twiddles_at, scale))
       return;
-  }
-  const factor_walk f = fft_plan::walk(twiddles_at, record);
-  const fft_plan::layout where =
-      alone ? fft_plan::layout::alone : fft_plan::layout_of(m, n, mdim, 1);
-  const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
-  if constexpr (alone) {
-    return run_alone<dir, Target>(pl, f, n, data, scratch, scale);
+    Target::template run_apart<alone_body_of_call<dir, Target>>(n, data, scratch, twiddles_at,
+                                                                record, scale);
   } else {
+    const factor_walk f = fft_plan::walk(twiddles_at, record);
+    const fft_plan::layout where = fft_plan::layout_of(m, n, mdim, 1);
+    const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
     if (where == fft_plan::layout::blocks)
       return run_blocks<dir, Target>(pl, f, m, n, data, scratch, scale);
     if (fft_plan::lines_rows(f, m, mdim, lanes_of<Target>, data, scratch))
