@@ -472,34 +472,26 @@ FFT_INLINE inline void run_alone(const plan& pl, const factor_walk& f, idx n, do
   }
 }
 
-// The short powers of two, whose sequence held alone runs a plan formed
-// while compiling, its passes inlined into one function with their lengths
+// The lengths whose sequence held alone runs a plan formed while
+// compiling, its passes inlined into one function with their lengths
 // known: the same passes in the same forms as run_alone runs them, without
 // forming the plan or calling each pass apart, a cost that counts at these
-// lengths (transform lists them: the powers of two from 64 to 65536).
+// lengths (transform lists them: the powers of two from 64 to 65536 and
+// 240, 360 and 1000; their factors are at most 5, the radix passes').
 
-// The factor record of a power of two as the set-up forms it
-// (real_fft_setup.cpp): the 4s, with a 2 first for an odd power.
-struct power_record {
+// The factor record of n as the set-up forms it.
+struct fixed_factors {
   double r[2 + 32];
 };
-constexpr power_record record_of_power(idx n) {
-  power_record rec{};
-  int e = 0;
-  for (idx v = n; v > 1; v /= 2)
-    ++e;
-  int count = 0;
-  if (e % 2 == 1)
-    rec.r[2 + count++] = 2;
-  for (int k = 0; k < e / 2; ++k)
-    rec.r[2 + count++] = 4;
+constexpr fixed_factors record_of(idx n) {
+  fixed_factors rec{};
   rec.r[0] = static_cast<double>(n);
-  rec.r[1] = count;
+  rec.r[1] = fft_plan::factor_list(static_cast<std::int32_t>(n), rec.r + 1);
   return rec;
 }
 
 template <idx n>
-constexpr power_record fixed_record = record_of_power(n);
+constexpr fixed_factors fixed_record = record_of(n);
 template <idx n>
 constexpr factor_walk fixed_walk = fft_plan::walk_shape(fixed_record<n>.r);
 template <bool forward, idx n, idx lanes>
@@ -736,8 +728,8 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
                                  const double* twiddles_at, const double* record) {
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if constexpr (alone) {
-    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536>(
-            n, data, scratch, twiddles_at, scale))
+    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 240,
+                  360, 1000>(n, data, scratch, twiddles_at, scale))
       return;
     Target::template run_apart<alone_body_of_call<dir, Target>>(n, data, scratch, twiddles_at,
                                                                 record, scale);

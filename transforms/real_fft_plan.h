@@ -23,6 +23,36 @@ namespace fft_plan {
 
 using fft_simd::idx;
 
+// The factor list of n >= 2 into f[1] .. f[nf] (as doubles, the factor
+// record's form), returning nf: trial division by 4, 2, 3, 5, 7, 9, ...:
+// all 4s first, then at most one 2, which moves to the front, then the odd
+// factors in increasing order. The set-up records it (real_fft_setup.cpp);
+// the driver forms it while compiling for the lengths whose plans it knows.
+constexpr std::int32_t factor_list(std::int32_t n, double* f) {
+  std::int32_t remaining = n;
+  std::int32_t nf = 0;
+  std::int32_t divisor = 0;
+  for (std::int32_t j = 1; remaining > 1; ++j) {
+    if (j <= 4) {
+      const std::int32_t first_divisors[4] = {4, 2, 3, 5};
+      divisor = first_divisors[j - 1];
+    } else {
+      divisor += 2;
+    }
+    while (remaining > 1 && remaining % divisor == 0) {
+      ++nf;
+      f[nf] = divisor;
+      remaining /= divisor;
+      if (divisor == 2 && nf != 1) {
+        for (std::int32_t q = nf; q >= 2; --q)
+          f[q] = f[q - 1];
+        f[1] = 2;
+      }
+    }
+  }
+  return nf;
+}
+
 // The passes of length n in list order: radix p, inner length D, group
 // count L and the factor's twiddle block (w_q starts (q-1)D further on).
 struct pass_geometry {
