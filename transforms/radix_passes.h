@@ -379,6 +379,239 @@ FFT_INLINE inline idx twiddles_to_line(const twiddles& tw, idx D) {
   return D >= 256 && at % 16 == 0 ? to : 0;
 }
 
+// The radix-4 pass with two groups and the radix-2 pass with one group of
+// a sequence held alone, as one pass from a into b: forward the radix-4
+// pass and then the radix-2 pass on its output, backward the radix-2 pass
+// and then the radix-4 pass. D4 is the inner length of the radix-4 pass,
+// even and at least 10 (its butterflies fill a batch of four); the radix-2
+// pass has D2 = 4 D4 and takes the output of group k of the other as its
+// slice k. The straight side of the radix-4 pass lies as the pass on eight
+// groups before it (forward; after it backward) leaves it in four lanes:
+// slice j of group k is group G = k - 1 + 2 (j - 1) of that pass, whose
+// element i is lane G % 4 of element i of set G / 4, at 4 (i - 1 + D4
+// (G / 4)) + G % 4, so that the sequence needs no regrouping in between.
+// Element e of that output (from 1) stays in registers: the
+// butterfly of odd i of the radix-4 pass gives the elements of four
+// butterflies of the radix-2 pass, i + D4 r in slice r = 0, 2 and its
+// mirror ic = D4 + 2 - i moved on by D4 r in slices r = 1, 3; the edge
+// butterflies give the edges of the radix-2 pass and its butterflies at
+// D4 + 1, 2 D4 + 1 and 3 D4 + 1. Each butterfly does what it does in the
+// passes apart, the values of the radix-2 butterflies that a batch running
+// down takes in the lanes in that order; only where they go between the
+// two differs. Scaled: the result times scale as it is stored.
+template <direction dir, class T, bool scaled>
+FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const twiddles& tw4,
+                                     const double* w2, double scale) {
+  constexpr bool fwd = dir == direction::forward;
+  const fft_radix::radix<4> r4;
+  const fft_radix::radix<2> r2;
+  const idx D2 = 4 * D4;
+  const auto fin = [&]<class U>(U& v) FFT_INLINE {
+    if constexpr (scaled)
+      v = scale * v;
+  };
+  // A value finished and stored.
+  const auto put = [&]<class U>(double* at, U v) FFT_INLINE {
+    fin(v);
+    *at = v;
+  };
+  // Element i of slice j of group k on the straight side of the radix-4
+  // pass (all from 1), in the input forward and the output backward.
+  const auto straight = [&]<class P>(P x, idx i, idx k, idx j) FFT_INLINE {
+    const idx G = k - 1 + 2 * (j - 1);
+    return x + 4 * (i - 1 + D4 * (G / 4)) + G % 4;
+  };
+
+  // The edges. Forward: F[k] and E[k], the first and last edge butterflies
+  // of group k of the radix-4 pass; backward, the values they take.
+  double F[2][4], E[2][4];
+  // The radix-2 butterfly of odd i from the pair of slice 1 (re1, im1) and
+  // that of slice 2 (re2, im2), forward, stored; backward, the pairs it
+  // leaves in slices 1 and 2, from the input.
+  const auto middle2 = [&](idx i, double(&re)[2], double(&im)[2]) FFT_INLINE {
+    const idx ic = D2 + 2 - i;
+    const double c = w2[i - 3], sn = w2[i - 2];
+    cpx<double> x[2], y[2];
+    if constexpr (fwd) {
+      x[0] = {re[0], im[0]};
+      fft_radix::twiddle_conjugate(x[1], c, sn, re[1], im[1]);
+      r2.forward(x, y);
+      put(b + i - 2, y[0].re);
+      put(b + i - 1, y[0].im);
+      put(b + D2 + ic - 2, y[1].re);
+      put(b + D2 + ic - 1, y[1].im);
+    } else {
+      x[0] = {a[i - 2], a[i - 1]};
+      x[1] = {a[D2 + ic - 2], a[D2 + ic - 1]};
+      r2.backward(x, y);
+      re[0] = y[0].re;
+      im[0] = y[0].im;
+      fft_radix::twiddle(re[1], im[1], c, sn, y[1]);
+    }
+  };
+  if constexpr (fwd) {
+    for (idx k = 1; k <= 2; ++k) {
+      double u[4], v[4];
+      for (idx j = 1; j <= 4; ++j)
+        u[j - 1] = *straight(a, 1, k, j);
+      r4.forward_first(u, F[k - 1]);
+      for (idx j = 1; j <= 4; ++j)
+        v[j - 1] = *straight(a, D4, k, j);
+      r4.forward_last(v, E[k - 1]);
+    }
+    double u[2], v[2];
+    u[0] = F[0][0];
+    u[1] = F[1][0];
+    r2.forward_first(u, v);
+    put(b, v[0]);
+    put(b + 2 * D2 - 1, v[1]);
+    u[0] = F[0][3];
+    u[1] = F[1][3];
+    r2.forward_last(u, v);
+    put(b + D2 - 1, v[0]);
+    put(b + D2, v[1]);
+    double re[2] = {E[0][0], E[1][0]}, im[2] = {E[0][1], E[1][1]};
+    middle2(D4 + 1, re, im);
+    double re2[2] = {F[0][1], F[1][1]}, im2[2] = {F[0][2], F[1][2]};
+    middle2(2 * D4 + 1, re2, im2);
+    double re3[2] = {E[0][2], E[1][2]}, im3[2] = {E[0][3], E[1][3]};
+    middle2(3 * D4 + 1, re3, im3);
+  } else {
+    double u[2], first[2], last[2];
+    u[0] = a[0];
+    u[1] = a[2 * D2 - 1];
+    r2.backward_first(u, first);
+    u[0] = a[D2 - 1];
+    u[1] = a[D2];
+    r2.backward_last(u, last);
+    double re1[2], im1[2], re2[2], im2[2], re3[2], im3[2];
+    middle2(D4 + 1, re1, im1);
+    middle2(2 * D4 + 1, re2, im2);
+    middle2(3 * D4 + 1, re3, im3);
+    for (idx k = 1; k <= 2; ++k) {
+      const double u4[4] = {first[k - 1], re2[k - 1], im2[k - 1], last[k - 1]};
+      const double v4[4] = {re1[k - 1], im1[k - 1], re3[k - 1], im3[k - 1]};
+      double y[4], z[4];
+      r4.backward_first(u4, y);
+      r4.backward_last(v4, z);
+      for (idx j = 1; j <= 4; ++j) {
+        put(straight(b, 1, k, j), y[j - 1]);
+        put(straight(b, D4, k, j), z[j - 1]);
+      }
+    }
+  }
+
+  // W butterflies i, i + 2, .. of both groups of the radix-4 pass and the
+  // sixteen W of the radix-2 pass they meet.
+  const auto batch = [&]<class V>(idx i) FFT_INLINE {
+    constexpr idx W = lanes<V>;
+    const idx ic = D4 + 2 - i;
+    V c[4], sn[4];
+    for (int q = 1; q < 4; ++q)
+      fft_simd::load_pairs(c[q], sn[q], tw4.w[q - 1] + (i - 3));
+    // y[k][r]: element pairs of slice r of group k of the radix-4 pass's
+    // packed side, at i + D4 r for even r, down from ic + D4 r for odd r.
+    cpx<V> y[2][4];
+    if constexpr (fwd) {
+      // The pairs of groups G = 0 .. 3 and 4 .. 7 of the four lanes.
+      V sr[2][4], si[2][4];
+      fft_simd::load_slices4(sr[0], si[0], a + 4 * (i - 2));
+      fft_simd::load_slices4(sr[1], si[1], a + 4 * (i - 2 + D4));
+      for (idx k = 1; k <= 2; ++k) {
+        V re[4], im[4];
+        for (int j = 0; j < 4; ++j) {
+          const idx G = k - 1 + 2 * j;
+          re[j] = sr[G / 4][G % 4];
+          im[j] = si[G / 4][G % 4];
+        }
+        cpx<V> x[4];
+        x[0] = {re[0], im[0]};
+        for (int j = 1; j < 4; ++j)
+          fft_radix::twiddle_conjugate(x[j], c[j], sn[j], re[j], im[j]);
+        r4.forward(x, y[k - 1]);
+      }
+    }
+    for (idx r = 0; r < 4; ++r) {
+      // The radix-2 butterflies at i2 + 2g (even r) or i2 - 2g (odd r).
+      const bool up = r % 2 == 0;
+      const idx i2 = (up ? i : ic) + D4 * r;
+      V c2, s2;
+      cpx<V> x[2], z[2];
+      if (up)
+        fft_simd::load_pairs(c2, s2, w2 + i2 - 3);
+      else
+        fft_simd::load_pairs_reversed(c2, s2, w2 + i2 - 2 * W - 1);
+      if constexpr (fwd) {
+        x[0] = y[0][r];
+        fft_radix::twiddle_conjugate(x[1], c2, s2, y[1][r].re, y[1][r].im);
+        r2.forward(x, z);
+        for (cpx<V>& v : z) {
+          fin(v.re);
+          fin(v.im);
+        }
+        if (up) {
+          fft_simd::store_pairs(b + i2 - 2, z[0].re, z[0].im);
+          fft_simd::store_pairs_reversed(b + 2 * D2 - i2 - 2 * W + 2, z[1].re, z[1].im);
+        } else {
+          fft_simd::store_pairs_reversed(b + i2 - 2 * W, z[0].re, z[0].im);
+          fft_simd::store_pairs(b + 2 * D2 - i2, z[1].re, z[1].im);
+        }
+      } else {
+        if (up) {
+          fft_simd::load_pairs(x[0].re, x[0].im, a + i2 - 2);
+          fft_simd::load_pairs_reversed(x[1].re, x[1].im, a + 2 * D2 - i2 - 2 * W + 2);
+        } else {
+          fft_simd::load_pairs_reversed(x[0].re, x[0].im, a + i2 - 2 * W);
+          fft_simd::load_pairs(x[1].re, x[1].im, a + 2 * D2 - i2);
+        }
+        r2.backward(x, z);
+        y[0][r] = z[0];
+        fft_radix::twiddle(y[1][r].re, y[1][r].im, c2, s2, z[1]);
+      }
+    }
+    if constexpr (!fwd) {
+      V sr[2][4], si[2][4];
+      for (idx k = 1; k <= 2; ++k) {
+        cpx<V> z[4];
+        r4.backward(y[k - 1], z);
+        V re[4], im[4];
+        re[0] = z[0].re;
+        im[0] = z[0].im;
+        for (int j = 1; j < 4; ++j)
+          fft_radix::twiddle(re[j], im[j], c[j], sn[j], z[j]);
+        for (int j = 0; j < 4; ++j) {
+          const idx G = k - 1 + 2 * j;
+          fin(re[j]);
+          fin(im[j]);
+          sr[G / 4][G % 4] = re[j];
+          si[G / 4][G % 4] = im[j];
+        }
+      }
+      fft_simd::store_slices4(b + 4 * (i - 2), sr[0], si[0]);
+      fft_simd::store_slices4(b + 4 * (i - 2 + D4), sr[1], si[1]);
+    }
+  };
+  // The batches, as batches_along runs them: the last ends at the last
+  // butterfly, forming again from the same inputs the ones it shares with
+  // the batch before.
+  const auto batches = [&]<class V>() FFT_INLINE {
+    constexpr idx W = lanes<V>;
+    const idx last = D4 - 1;
+    if (3 + 2 * W - 2 > D4)
+      return false;
+    for (idx i = 3; i <= last;) {
+      const idx at = i + 2 * W - 2 <= D4 ? i : last - (2 * W - 2);
+      batch.template operator()<V>(at);
+      i = at + 2 * W;
+    }
+    return true;
+  };
+  if constexpr (lanes<T> >= 8)
+    if (batches.template operator()<f64x8>())
+      return;
+  batches.template operator()<f64x4>();
+}
+
 // A pass with one group (L = 1) and even D, of radix 2 or 4, in place (b
 // = a): with one group the straight side (i, 1, j) and the packed side (i,
 // j, 1) are the same rows, and each butterfly writes the rows its mirror

@@ -169,13 +169,97 @@ FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a
   }
 }
 
-// The pass of geometry g on W sequences side by side (mdim = W), the
-// arrangement of a single sequence with W of its groups in lanes (W = 1: a
-// sequence held alone), from the current array into the other.
+// One pass of radix p (2 to 5) of a sequence held alone, with W of its
+// groups in lanes (W = 1: along it), built out of line for each code path,
+// radix, W and form. The twiddle vectors come by address and only the
+// pass's own are read: the sixteen pointers passed by value would be copied
+// on every call, a cost that a short sequence feels.
+template <direction dir, idx W, pass_form form, int p>
+struct alone_body {
+  template <class T>
+  FFT_INLINE void operator()(idx D, idx L, const double* a, double* b, const twiddles* vectors,
+                             double scale) const {
+    constexpr pass_form counted = [] {
+      pass_form c = form;
+      c.count = W;
+      return c;
+    }();
+    twiddles tw{};
+    for (int q = 0; q < p - 1; ++q)
+      tw.w[q] = vectors->w[q];
+    fft_passes::radix_pass<dir, T, counted>(fft_radix::radix<p>{}, W, D, L, a, W, b, W, tw, scale,
+                                            first_rows{a, b});
+  }
+};
+
+// The pass of radix p (the general pass for odd p >= 7, plain only) on W
+// sequences side by side (mdim = W), the arrangement of a single sequence
+// with W of its groups in lanes, from a into b.
+template <direction dir, class Target, idx W, pass_form form>
+FFT_INLINE inline void alone_pass(idx p, idx D, idx L, double* a, double* b, const twiddles& tw,
+                                  double scale) {
+  const auto on = [&]<int r>() FFT_INLINE {
+    Target::template run_apart<alone_body<dir, W, form, r>>(D, L, a, b, &tw, scale);
+  };
+  if constexpr (form.four_lanes) {
+    return on.template operator()<4>();
+  } else {
+    switch (p) {
+      case 2:
+        // The factor 2 is always the first (real_fft_setup.cpp), with one
+        // group: it never runs on groups in lanes.
+        if constexpr (W == 4 || W == 8)
+          __builtin_trap();
+        else
+          return on.template operator()<2>();
+      case 3:
+        return on.template operator()<3>();
+      case 4:
+        return on.template operator()<4>();
+      case 5:
+        return on.template operator()<5>();
+      default:
+        // The plan gives the forms to the radix passes only.
+        if constexpr (form.halves || form.scaled)
+          __builtin_trap();
+        else
+          general_on<dir, Target, W>(p, W, D, L, a, W, b, W, tw.w[0]);
+    }
+  }
+}
+
+// The pass of geometry g in the arrangement of W lanes, from the current
+// array into the other.
 template <direction dir, class Target, idx W, pass_form form>
 FFT_INLINE inline void pass_in_lanes(const pass_geometry& g, pass_arrays& a, double scale) {
-  pass_on<dir, Target, W, form>(g.p, W, g.D, g.L / W, a.current, W, a.other(), W, vectors_of(g),
-                                scale);
+  const twiddles tw = vectors_of(g);
+  alone_pass<dir, Target, W, form>(g.p, g.D, g.L / W, a.current, a.other(), tw, scale);
+}
+
+// The radix-4 pass with two groups (g4) and the radix-2 pass (g2) of a
+// sequence held alone as one (four_two_pass), from the current array into
+// the other, storing the result scaled when scaled.
+template <direction dir, bool scaled>
+struct four_two_body {
+  template <class T>
+  FFT_INLINE void operator()(idx D4, const double* a, double* b, const twiddles* vectors,
+                             const double* w2, double scale) const {
+    twiddles tw{};
+    for (int q = 0; q < 3; ++q)
+      tw.w[q] = vectors->w[q];
+    fft_passes::four_two_pass<dir, T, scaled>(D4, a, b, tw, w2, scale);
+  }
+};
+template <direction dir, class Target>
+FFT_INLINE inline void four_two_on(bool scaled, const pass_geometry& g4, const pass_geometry& g2,
+                                   pass_arrays& a, double scale) {
+  const twiddles tw = vectors_of(g4);
+  if (scaled)
+    Target::template run_apart<four_two_body<dir, true>>(g4.D, a.current, a.other(), &tw, g2.w,
+                                                         scale);
+  else
+    Target::template run_apart<four_two_body<dir, false>>(g4.D, a.current, a.other(), &tw, g2.w,
+                                                          scale);
 }
 
 // A pass step of a sequence held alone, in the arrangement and form the
@@ -289,7 +373,8 @@ FFT_INLINE inline void regroup(idx R, idx L, const double* from, double* to, idx
             store(to + (to_lanes ? W * (a + t + R * kb) + h : a + R * (W * kb + h + t)), v[t]);
         }
       }
-      for (; a < R; ++a)
+      // The last elements, fewer than four (counted so, the compiler sees at most 3).
+      for (idx left = (R - a) % 4; left > 0; --left, ++a)
         one(a, kb);
     }
   }
@@ -369,10 +454,8 @@ FFT_INLINE inline void in_place_on(bool scaled, idx m, const pass_geometry& g, d
 }
 
 // The steps of plan pl on m sequences, from the arrays of a into result
-// (rows result_dim apart): the passes of many sequences store a scaled
-// result there, those of a sequence held alone (alone) in the other array,
-// which the plan has made the data array.
-template <direction dir, class Target, bool alone>
+// (rows result_dim apart), where the passes store a scaled result.
+template <direction dir, class Target>
 FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx n, pass_arrays& a,
                                 double* result, idx result_dim, double scale) {
   for (int t = 0; t < pl.count; ++t) {
@@ -383,12 +466,7 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
                                              scale);
       continue;
     }
-    if constexpr (alone) {
-      if (s.what == step::kind::regroup)
-        rearrange<Target>(s.from, s.to, g, a);
-      else
-        alone_step<dir, Target>(s, g, a, scale);
-    } else if (s.in_place) {
+    if (s.in_place) {
       in_place_on<dir, Target>(s.scaled, m, g, a.current, a.current_dim, scale);
       continue;  // the data stays where it is
     } else if (s.scaled) {
@@ -401,6 +479,177 @@ FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx
     a.advance();
   }
 }
+
+// A step of a sequence held alone from the array holding it into the other,
+// in the caller's layout: a regrouping, the joined radix-4 and radix-2
+// pass, or a pass in its arrangement.
+template <direction dir, class Target>
+FFT_INLINE inline void alone_step_as_laid(const step& s, const factor_walk& f, pass_arrays& a,
+                                          double scale) {
+  const pass_geometry& g = f.pass[s.q];
+  if (s.what == step::kind::regroup)
+    rearrange<Target>(s.from, s.to, g, a);
+  else if (s.in == arrangement::one_four_two)
+    four_two_on<dir, Target>(s.scaled, g, f.pass[0], a, scale);
+  else
+    alone_step<dir, Target>(s, g, a, scale);
+}
+
+// The steps of plan pl on a sequence held alone, from data through the
+// scratch array (first through the spare array, where the plan says) into
+// data, where its last pass stores the result scaled or its scale step
+// puts it.
+template <direction dir, class Target>
+FFT_INLINE inline void run_alone(const plan& pl, const factor_walk& f, idx n, double* data,
+                                 double* scratch, double scale) {
+  alignas(64) double spare[fft_plan::spare_doubles];
+  pass_arrays a{data, 1, pl.spare ? spare : scratch, data, 1};
+  for (int t = 0; t < pl.count; ++t) {
+    const step& s = pl.steps[t];
+    if (s.what == step::kind::scale) {
+      Target::template run_apart<scale_body>(1, n, a.current, 1, data, 1, scale);
+      continue;
+    }
+    alone_step_as_laid<dir, Target>(s, f, a, scale);
+    a.advance();
+    a.x = scratch;  // after the spare array, the scratch and the data array
+  }
+}
+
+// The lengths whose sequence held alone runs a plan formed while
+// compiling, its passes inlined into one function with their lengths
+// known: the same passes in the same forms as run_alone runs them, without
+// forming the plan or calling each pass apart, a cost that counts at these
+// lengths (transform lists them: the powers of two from 64 to 65536 and
+// 240, 360 and 1000; their factors are at most 5, the radix passes').
+
+// The factor record of n as the set-up forms it.
+struct fixed_factors {
+  double r[2 + 32];
+};
+constexpr fixed_factors record_of(idx n) {
+  fixed_factors rec{};
+  rec.r[0] = static_cast<double>(n);
+  rec.r[1] = fft_plan::factor_list(static_cast<std::int32_t>(n), rec.r + 1);
+  return rec;
+}
+
+template <idx n>
+constexpr fixed_factors fixed_record = record_of(n);
+template <idx n>
+constexpr factor_walk fixed_walk = fft_plan::walk_shape(fixed_record<n>.r);
+template <bool forward, idx n, idx lanes>
+constexpr plan fixed_plan = fft_plan::plan_alone(fixed_walk<n>, forward, lanes);
+
+// Where the twiddle block of factor q starts in the table's twiddles.
+template <idx n>
+constexpr idx fixed_twiddles(int q) {
+  idx at = 0;
+  for (int k = 0; k < q; ++k)
+    at += (fixed_walk<n>.pass[k].p - 1) * fixed_walk<n>.pass[k].D;
+  return at;
+}
+
+// Step t of the plan of length n: the pass or the scaling inlined, the pass
+// in the arrangement and form alone_step gives it, or the regrouping (the
+// one run_alone calls), from the current array into the other (the data
+// array for the scaling).
+template <direction dir, class Target, class T, idx n, int t>
+FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* twiddles_at,
+                                  double scale) {
+  constexpr bool fwd = dir == direction::forward;
+  constexpr step s = fixed_plan<fwd, n, fft_simd::lanes<T>>.steps[t];
+  constexpr pass_geometry g = fixed_walk<n>.pass[s.q];
+  if constexpr (s.what == step::kind::scale) {
+    // scale_rows in whole vectors, n being a multiple of their lanes.
+    for (idx j = 0; j < n; j += fft_simd::lanes<T>) {
+      T v;
+      load(v, a.current + j);
+      v = scale * v;
+      store(data + j, v);
+    }
+    return;
+  } else if constexpr (s.what == step::kind::regroup) {
+    regroup_on<Target, s.from, s.to>(g.D * g.p, g.L, a.current, a.other());
+  } else if constexpr (s.in == arrangement::one_four_two) {
+    twiddles tw{};
+    for (int q = 0; q < 3; ++q)
+      tw.w[q] = twiddles_at + fixed_twiddles<n>(1) + q * g.D;
+    fft_passes::four_two_pass<dir, T, s.scaled>(g.D, a.current, a.other(), tw,
+                                                twiddles_at + fixed_twiddles<n>(0), scale);
+  } else {
+    constexpr idx W = s.in == arrangement::lanes8 || s.in == arrangement::lanes8_halves ? 8
+                      : s.in == arrangement::lanes4                                     ? 4
+                                                                                        : 1;
+    constexpr pass_form form{.count = W,
+                             .alone = s.in == arrangement::one,
+                             .four_lanes = s.in == arrangement::four_lanes,
+                             .halves = s.in == arrangement::lanes8_halves,
+                             .scaled = s.scaled};
+    twiddles tw{};
+    for (int q = 0; q < g.p - 1; ++q)
+      tw.w[q] = twiddles_at + fixed_twiddles<n>(s.q) + q * g.D;
+    const double* const in = a.current;
+    double* const out = a.other();
+    fft_passes::radix_pass<dir, T, form>(fft_radix::radix<g.p>{}, W, g.D, g.L / W, in, W, out, W,
+                                         tw, scale, first_rows{in, out});
+  }
+  a.advance();
+}
+
+template <direction dir, class Target, idx n>
+struct fixed_body {
+  template <class T>
+  FFT_INLINE void operator()(double* data, double* scratch, const double* twiddles_at,
+                             double scale) const {
+    constexpr bool fwd = dir == direction::forward;
+    constexpr idx lanes = fft_simd::lanes<T>;
+    // The steps, the first into first (the spare array or the scratch).
+    const auto steps = [&](double* first) FFT_INLINE {
+      pass_arrays a{data, 1, first, data, 1};
+      [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
+        ((fixed_step<dir, Target, T, n, t>(a, data, twiddles_at, scale), a.x = scratch), ...);
+      }
+      (std::make_integer_sequence<int, fixed_plan<fwd, n, lanes>.count>{});
+    };
+    if constexpr (fixed_plan<fwd, n, lanes>.spare) {
+      alignas(64) double spare[n];
+      steps(spare);
+    } else {
+      steps(scratch);
+    }
+  }
+};
+
+template <direction dir, class Target, idx n>
+FFT_INLINE inline void fixed_on(double* data, double* scratch, const double* twiddles_at,
+                                double scale) {
+  Target::template run_apart<fixed_body<dir, Target, n>>(data, scratch, twiddles_at, scale);
+}
+
+// The transform of length n by its plan formed while compiling, when n is
+// one of lengths; false when it is none of them.
+template <direction dir, class Target, idx... lengths>
+FFT_INLINE inline bool fixed_any(idx n, double* data, double* scratch, const double* twiddles_at,
+                                 double scale) {
+  return (
+      (n == lengths && (fixed_on<dir, Target, lengths>(data, scratch, twiddles_at, scale), true)) ||
+      ...);
+}
+
+// A sequence held alone by the plan of the call, in a function of its own:
+// its spare array then takes the stack only while it runs, not while a
+// plan formed while compiling does.
+template <direction dir, class Target>
+struct alone_body_of_call {
+  template <class>
+  FFT_INLINE void operator()(idx n, double* data, double* scratch, const double* twiddles_at,
+                             const double* record, double scale) const {
+    const factor_walk f = fft_plan::walk(twiddles_at, record);
+    const plan pl = fft_plan::plan_alone(f, dir == direction::forward, lanes_of<Target>);
+    run_alone<dir, Target>(pl, f, n, data, scratch, scale);
+  }
+};
 
 // The sequences before the blocks (lead of them) and after them (tail),
 // from the data array (rows m apart) side by side into rows of gathered
@@ -436,14 +685,14 @@ FFT_INLINE inline void run_blocks(const plan& pl, const factor_walk& f, idx m, i
   for (idx s0 = b.lead; s0 < end; s0 += block) {
     const idx mb = end - s0 < block ? end - s0 : block;
     pass_arrays a{data + s0, m, b.x, b.y, fft_plan::whole_lines(mb)};
-    run_plan<dir, Target, false>(pl, f, mb, n, a, data + s0, m, scale);
+    run_plan<dir, Target>(pl, f, mb, n, a, data + s0, m, scale);
   }
   if (b.lead == 0)
     return;
   constexpr idx width = 8;
   Target::template run_apart<gather_body<true>>(b.lead, b.tail, m, n, data, b.x, width);
   pass_arrays a{b.x, width, b.x + width * n, b.y, width};
-  run_plan<dir, Target, false>(pl, f, b.lead + b.tail, n, a, b.x, width, scale);
+  run_plan<dir, Target>(pl, f, b.lead + b.tail, n, a, b.x, width, scale);
   Target::template run_apart<gather_body<false>>(b.lead, b.tail, m, n, data, b.x, width);
 }
 
@@ -735,10 +984,7 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
       }
     } else if (moved == 0 && moves == 0) {
       pass_arrays a{now, 1, now, other, 1};
-      if (s.what == step::kind::regroup)
-        rearrange<Target>(s.from, s.to, g, a);
-      else
-        alone_step<dir, Target>(s, g, a, scale);
+      alone_step_as_laid<dir, Target>(s, f, a, scale);
     } else {
       // A pass on W groups in lanes, W the width of the side moved.
       const idx W = moved != 0 ? moved : moves;
@@ -769,27 +1015,46 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
   }
 }
 
+// A sequence held alone whose arrays start off a line, by the plan of the
+// call without the spare array (run_alone_lined keeps the rows it moves in
+// buffers of its own), in a function of its own as alone_body_of_call.
+template <direction dir, class Target>
+struct alone_lined_body_of_call {
+  template <class>
+  FFT_INLINE void operator()(idx n, double* data, double* scratch, const double* twiddles_at,
+                             const double* record, double scale) const {
+    const factor_walk f = fft_plan::walk(twiddles_at, record);
+    const plan pl = fft_plan::plan_alone(f, dir == direction::forward, lanes_of<Target>, false);
+    run_alone_lined<dir, Target>(pl, f, n, data, scratch, scale);
+  }
+};
+
 // The plan of the call, run on all the sequences at once or block by block
 // (a sequence held alone, when alone).
 template <direction dir, class Target, bool alone>
 FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, idx mdim,
                                  const double* twiddles_at, const double* record) {
-  const factor_walk f = fft_plan::walk(twiddles_at, record);
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
-  const fft_plan::layout where =
-      alone ? fft_plan::layout::alone : fft_plan::layout_of(m, n, mdim, 1);
-  const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
-  if constexpr (!alone) {
+  if constexpr (alone) {
+    if (fft_plan::lines_alone(n, data, scratch))
+      return Target::template run_apart<alone_lined_body_of_call<dir, Target>>(
+          n, data, scratch, twiddles_at, record, scale);
+    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 240,
+                  360, 1000>(n, data, scratch, twiddles_at, scale))
+      return;
+    Target::template run_apart<alone_body_of_call<dir, Target>>(n, data, scratch, twiddles_at,
+                                                                record, scale);
+  } else {
+    const factor_walk f = fft_plan::walk(twiddles_at, record);
+    const fft_plan::layout where = fft_plan::layout_of(m, n, mdim, 1);
+    const plan pl = fft_plan::plan_of(f, dir == direction::forward, where, lanes_of<Target>);
     if (where == fft_plan::layout::blocks)
       return run_blocks<dir, Target>(pl, f, m, n, data, scratch, scale);
     if (fft_plan::lines_rows(f, m, mdim, lanes_of<Target>, data, scratch))
       return run_lined<dir, Target>(pl, f, m, n, data, scratch, scale);
-  } else {
-    if (fft_plan::lines_alone(n, data, scratch))
-      return run_alone_lined<dir, Target>(pl, f, n, data, scratch, scale);
+    pass_arrays a{data, mdim, scratch, data, mdim};
+    run_plan<dir, Target>(pl, f, m, n, a, data, mdim, scale);
   }
-  pass_arrays a{data, mdim, scratch, data, mdim};
-  run_plan<dir, Target, alone>(pl, f, m, n, a, data, mdim, scale);
 }
 
 // The transform in direction dir, in a function built for the
@@ -817,7 +1082,7 @@ void one_pass_on(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
   for (int q = 0; q < 16; ++q)
     tw.w[q] = w[q];
   if constexpr (alone)
-    pass_on<dir, Target, 1, pass_form{.alone = true}>(p, 1, D, L, a, 1, b, 1, tw);
+    alone_pass<dir, Target, 1, pass_form{.alone = true}>(p, D, L, a, b, tw, 1.0);
   else
     pass_on<dir, Target, 0>(p, m, D, L, a, mdim, b, mdim, tw);
 }

@@ -15,12 +15,43 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "transforms/vector_types.h"
 
 namespace fft_plan {
 
 using fft_simd::idx;
+
+// The factor list of n >= 2 into f[1] .. f[nf] (as doubles, the factor
+// record's form), returning nf: trial division by 4, 2, 3, 5, 7, 9, ...:
+// all 4s first, then at most one 2, which moves to the front, then the odd
+// factors in increasing order. The set-up records it (real_fft_setup.cpp);
+// the driver forms it while compiling for the lengths whose plans it knows.
+constexpr std::int32_t factor_list(std::int32_t n, double* f) {
+  std::int32_t remaining = n;
+  std::int32_t nf = 0;
+  std::int32_t divisor = 0;
+  for (std::int32_t j = 1; remaining > 1; ++j) {
+    if (j <= 4) {
+      const std::int32_t first_divisors[4] = {4, 2, 3, 5};
+      divisor = first_divisors[j - 1];
+    } else {
+      divisor += 2;
+    }
+    while (remaining > 1 && remaining % divisor == 0) {
+      ++nf;
+      f[nf] = divisor;
+      remaining /= divisor;
+      if (divisor == 2 && nf != 1) {
+        for (std::int32_t q = nf; q >= 2; --q)
+          f[q] = f[q - 1];
+        f[1] = 2;
+      }
+    }
+  }
+  return nf;
+}
 
 // The passes of length n in list order: radix p, inner length D, group
 // count L and the factor's twiddle block (w_q starts (q-1)D further on).
@@ -34,9 +65,10 @@ struct factor_walk {
 };
 
 // L is the product of the factors before a pass, D that of the factors
-// after it (formed so, without dividing: the walk runs on every transform).
-inline factor_walk walk(const double* twiddles_at, const double* record) {
-  factor_walk f;
+// after it (formed so, without dividing: the walk runs on every transform);
+// the twiddle blocks are left to walk below.
+constexpr factor_walk walk_shape(const double* record) {
+  factor_walk f{};
   f.count = static_cast<int>(record[1]);
   idx L = 1;
   for (int k = 0; k < f.count; ++k) {
@@ -49,6 +81,11 @@ inline factor_walk walk(const double* twiddles_at, const double* record) {
     f.pass[k].D = D;
     D *= f.pass[k].p;
   }
+  return f;
+}
+
+inline factor_walk walk(const double* twiddles_at, const double* record) {
+  factor_walk f = walk_shape(record);
   const double* w = twiddles_at;
   for (int k = 0; k < f.count; ++k) {
     f.pass[k].w = w;
@@ -173,8 +210,21 @@ inline idx lined_shift(const double* x, idx W) {
 //               side spread over four lanes (radix_passes.h);
 //   lanes4, lanes8   four or eight groups side by side, the sequence seen
 //               as that many sequences of length n/4 or n/8;
-//   lanes8_halves    eight groups, the packed side kept in halves of four.
-enum class arrangement : std::uint8_t { rows, one, four_lanes, lanes4, lanes8, lanes8_halves };
+//   lanes8_halves    eight groups, the packed side kept in halves of four;
+//   one_four_two     a sequence held alone, the radix-4 pass with two
+//               groups (the step's factor) and the radix-2 pass of the
+//               first factor as one pass along it, the straight side of
+//               the radix-4 pass in four lanes (four_two_pass,
+//               radix_passes.h).
+enum class arrangement : std::uint8_t {
+  rows,
+  one,
+  four_lanes,
+  lanes4,
+  lanes8,
+  lanes8_halves,
+  one_four_two
+};
 
 // A step. pass: factor q in its arrangement, storing the result scaled
 // when scaled. regroup: the output of factor q (groups of D p elements, L
@@ -187,13 +237,22 @@ struct step {
   arrangement in;
   bool scaled;
   std::uint8_t from, to;
-  bool in_place = false;  // a pass from the array holding the data into itself
+  bool in_place;  // a pass from the array holding the data into itself
 };
 
+// The steps are filled in by add alone: a plan is formed on every call, and
+// its unused steps are never read (a plan formed while compiling, which
+// must have every value set, has them all cleared first).
 struct plan {
   int count;
+  bool spare = false;  // the first step writes into the spare array (plan_alone)
   step steps[2 * 32 + 1];
-  void add(const step& s) { steps[count++] = s; }
+  constexpr plan() : count(0) {
+    if (std::is_constant_evaluated())
+      for (step& s : steps)
+        s = step{};
+  }
+  constexpr void add(const step& s) { steps[count++] = s; }
 };
 
 // The width of the rows in lanes that step s of a sequence held alone
@@ -218,18 +277,18 @@ inline idx lined_width(const step& s, const pass_geometry& g, bool forward, bool
   }
 }
 
-inline bool takes_scale(const pass_geometry& g) {
+constexpr bool takes_scale(const pass_geometry& g) {
   return g.p <= 5;  // the radix passes store their result scaled; the general pass does not
 }
 
 // The last pass stores the result scaled where it writes into the data
 // array, which it does not read itself, and is a radix pass; else a scale
 // step follows.
-inline void finish(plan& pl, const factor_walk& f, bool forward, bool writes_data) {
+constexpr void finish(plan& pl, const factor_walk& f, bool forward, bool writes_data) {
   if (writes_data && takes_scale(f.pass[forward ? 0 : f.count - 1]))
     pl.steps[pl.count - 1].scaled = true;
   else
-    pl.add({step::kind::scale, 0, arrangement::rows, false, 1, 1});
+    pl.add({step::kind::scale, 0, arrangement::rows, false, 1, 1, false});
 }
 
 // The pass of the first factor has one group (L = 1): its straight and
@@ -260,6 +319,13 @@ inline plan plan_rows(const factor_walk& f, bool forward, layout where) {
   return pl;
 }
 
+// An odd count of steps would end in the scratch array and need a scale
+// step of its own; where the sequence fits a spare array (spare_doubles, on
+// the stack of the call), the first of three or more steps writes into it
+// instead, and the steps after it alternate between the scratch and the
+// data array, the last into the data array.
+constexpr idx spare_doubles = 2048;
+
 // A single sequence held alone, with W = 4 or 8 (at most lanes) of its
 // groups side by side. Seen as W sequences of length n/W side by side
 // (mdim = W), one sequence is already the input of its forward pass with
@@ -273,27 +339,37 @@ inline plan plan_rows(const factor_walk& f, bool forward, layout where) {
 // where a pass on four groups meets them, and a radix-4 pass with one group
 // (the first factor is a 4) takes the sequence from four lanes, or leaves it
 // there: regroupings remain only where a pass of those forms is missing.
-// The passes and regroupings alternate between the two arrays, so an even
-// count of steps ends in the data array.
-inline plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
+// Where the first factor is a 2 and the second a 4 with an even inner
+// length of at least 10, their two passes run as one, from four lanes or
+// into them. The passes and regroupings alternate between the two arrays, so an even
+// count of steps ends in the data array; an odd count, through the spare
+// array where the sequence fits it and through_spare allows.
+constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes,
+                          bool through_spare = true) {
   const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
   const auto width = [&](int q) -> idx {
     const idx L = f.pass[q].L;
     return lanes >= 8 && L % 8 == 0 ? 8 : (L % 4 == 0 ? 4 : 1);
   };
+  // The radix-4 pass with two groups and the radix-2 pass as one, which
+  // takes the sequence from four lanes (or leaves it there).
+  const bool four_two = f.count >= 3 && f.pass[0].p == 2 && f.pass[1].p == 4 &&
+                        f.pass[1].D % 2 == 0 && f.pass[1].D >= 10;
   // A pass on eight groups in halves, next to a pass (q - 1) on four lanes.
   const auto halves = [&](int q) {
     return width(q) == 8 && f.pass[q].p <= 5 && q >= 1 &&
-           (width(q - 1) == 4 || (four_lanes && q - 1 == 0));
+           (width(q - 1) == 4 || (four_lanes && q - 1 == 0) || (four_two && q - 1 == 1));
   };
   plan pl;
-  pl.count = 0;
   // The arrangement the data is in: one sequence at first, which is also
   // the input of the first forward pass in lanes.
   idx now = forward ? width(f.count - 1) : 1;
   for (int t = 0; t < f.count; ++t) {
     const int q = forward ? f.count - 1 - t : t;
-    const bool from_lanes = four_lanes && q == 0;
+    if (four_two && q == (forward ? 0 : 1))
+      continue;  // run with the pass before it
+    const bool fused = four_two && q <= 1;
+    const bool from_lanes = (four_lanes && q == 0) || fused;
     const bool in_halves = halves(q);
     const idx w = from_lanes ? 4 : width(q);
     // The arrangements the pass takes and leaves (its packed side is its
@@ -308,16 +384,19 @@ inline plan plan_alone(const factor_walk& f, bool forward, idx lanes) {
     if (takes != now)
       pl.add({step::kind::regroup, static_cast<std::uint8_t>(forward ? q + 1 : q),
               arrangement::rows, false, static_cast<std::uint8_t>(now),
-              static_cast<std::uint8_t>(takes)});
+              static_cast<std::uint8_t>(takes), false});
     now = leaves;
-    const arrangement in = from_lanes  ? arrangement::four_lanes
-                           : in_halves ? arrangement::lanes8_halves
-                           : w == 8    ? arrangement::lanes8
-                           : w == 4    ? arrangement::lanes4
-                                       : arrangement::one;
-    pl.add({step::kind::pass, static_cast<std::uint8_t>(q), in, false, 1, 1});
+    const arrangement in = fused        ? arrangement::one_four_two
+                           : from_lanes ? arrangement::four_lanes
+                           : in_halves  ? arrangement::lanes8_halves
+                           : w == 8     ? arrangement::lanes8
+                           : w == 4     ? arrangement::lanes4
+                                        : arrangement::one;
+    pl.add({step::kind::pass, static_cast<std::uint8_t>(fused ? 1 : q), in, false, 1, 1, false});
   }
-  finish(pl, f, forward, pl.count % 2 == 0);
+  pl.spare = through_spare && pl.count % 2 == 1 && pl.count >= 3 &&
+             f.pass[0].p * f.pass[0].D <= spare_doubles;
+  finish(pl, f, forward, pl.count % 2 == 0 || pl.spare);
   return pl;
 }
 

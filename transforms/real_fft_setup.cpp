@@ -3,6 +3,7 @@
 
 #include "transforms/radix_butterflies.h"
 #include "transforms/real_fft.h"
+#include "transforms/real_fft_plan.h"
 #include "transforms/rounded_trig.h"
 
 double transform_pi() {
@@ -19,30 +20,7 @@ void real_fft_init(std::int32_t n, double* table) {
 void real_fft_tables(std::int32_t n, double* twiddles, double* record) {
   // record[0] = n, record[1] = nf, record[1 + k] = f_k.
   double* const f = record + 1;
-
-  // Trial division by 4, 2, 3, 5, 7, 9, ...: all 4s first, then at most one
-  // 2, which moves to the front, then the odd factors in increasing order.
-  std::int32_t remaining = n;
-  std::int32_t nf = 0;
-  std::int32_t divisor = 0;
-  for (std::int32_t j = 1; remaining > 1; ++j) {
-    if (j <= 4) {
-      const std::int32_t first_divisors[4] = {4, 2, 3, 5};
-      divisor = first_divisors[j - 1];
-    } else {
-      divisor += 2;
-    }
-    while (remaining > 1 && remaining % divisor == 0) {
-      ++nf;
-      f[nf] = divisor;
-      remaining /= divisor;
-      if (divisor == 2 && nf != 1) {
-        for (std::int32_t q = nf; q >= 2; --q)
-          f[q] = f[q - 1];
-        f[1] = 2;
-      }
-    }
-  }
+  const std::int32_t nf = fft_plan::factor_list(n, f);
   record[0] = n;
   record[1] = nf;
 

@@ -41,6 +41,9 @@ const char* arrangement_name(arrangement a) {
       return "eight groups side by side";
     case arrangement::lanes8_halves:
       return "eight groups side by side, packed side in halves of four";
+    case arrangement::one_four_two:
+      return "two groups, the sequence in four lanes, and the radix-2 pass of the first factor "
+             "as one pass";
   }
   return "?";
 }
@@ -54,16 +57,18 @@ void print_plan(const fft_plan::plan& pl, const fft_plan::factor_walk& f) {
     const step& s = pl.steps[t];
     const fft_plan::pass_geometry& g = f.pass[s.q];
     std::printf("    %2d. ", t + 1);
+    const char* into = t == 0 && pl.spare ? " (into the spare array)" : "";
     switch (s.what) {
       case step::kind::pass:
-        std::printf("pass     radix %ld, D %ld, L %ld: %s%s%s\n", static_cast<long>(g.p),
+        std::printf("pass     radix %ld, D %ld, L %ld: %s%s%s%s\n", static_cast<long>(g.p),
                     static_cast<long>(g.D), static_cast<long>(g.L), arrangement_name(s.in),
-                    s.in_place ? ", in place" : "", s.scaled ? "; stores the result scaled" : "");
+                    s.in_place ? ", in place" : "", into,
+                    s.scaled ? "; stores the result scaled" : "");
         break;
       case step::kind::regroup:
-        std::printf("regroup  the output of radix %ld, D %ld, L %ld: %s to %s\n",
+        std::printf("regroup  the output of radix %ld, D %ld, L %ld: %s to %s%s\n",
                     static_cast<long>(g.p), static_cast<long>(g.D), static_cast<long>(g.L),
-                    lanes_name(s.from).c_str(), lanes_name(s.to).c_str());
+                    lanes_name(s.from).c_str(), lanes_name(s.to).c_str(), into);
         break;
       case step::kind::scale:
         std::printf("scale    the result by 1/sqrt(n) into the data array\n");

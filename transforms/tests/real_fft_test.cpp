@@ -393,7 +393,9 @@ TEST_P(RealFftOnEachPath, ManySequencesGiveTheSameBitsWhereverTheArraysStart) {
 }
 
 // A sequence held alone (m = mdim = 1) runs on the vector paths with four or
-// eight of its groups side by side: passes on eight groups keeping halves of
+// eight of its groups side by side (the powers of two from 64 to 65536, 240,
+// 360 and 1000 by a plan formed while compiling, the others by the plan of
+// each call): passes on eight groups keeping halves of
 // four lanes (powers of two from 64, 48, 240), a radix-4 pass with one group
 // meeting it in four lanes (12, 20, 256, ...), regroupings where neither
 // form applies (32, 360, 1000, 112), a radix-7 pass on eight groups (112,
@@ -429,9 +431,9 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
       {"all negative zeros", [](std::int32_t, double) { return -0.0; }},
   };
   std::vector<std::int32_t> lengths = {
-      4,   8,   16,  32,  64, 128,  256,  512,  1024, 2048, 4096, 12,      20,  48,  80,
-      96,  192, 320, 768, 3,  5,    7,    15,   63,   255,  1001, 4 * 343, 240, 360, 1000,
-      112, 448, 37,  53,  97, 1009, 2310, 4097, 482,  289,  13,   171,     115};
+      2,   4,   8,    16,  32,  64,  128, 256, 512,  1024, 2048, 4096, 8192, 16384, 32768, 65536,
+      12,  20,  48,   80,  96,  192, 320, 768, 3,    5,    7,    15,   63,   255,   1001,  4 * 343,
+      240, 360, 1000, 112, 448, 37,  53,  97,  1009, 2310, 4097, 482,  289,  13,    171,   115};
   for (const direction& dir : kDirections) {
     for (std::int32_t n : lengths) {
       const std::vector<double> table = make_table(n);
