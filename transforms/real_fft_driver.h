@@ -1036,11 +1036,16 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
                                  const double* twiddles_at, const double* record) {
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if constexpr (alone) {
+    // Up to 2048, a plan formed while compiling saves more on arrays off a
+    // line than moving the rows onto lines would; from 4096 on, less.
+    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 240, 360, 1000>(n, data, scratch,
+                                                                              twiddles_at, scale))
+      return;
     if (fft_plan::lines_alone(n, data, scratch))
       return Target::template run_apart<alone_lined_body_of_call<dir, Target>>(
           n, data, scratch, twiddles_at, record, scale);
-    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 240,
-                  360, 1000>(n, data, scratch, twiddles_at, scale))
+    if (fixed_any<dir, Target, 4096, 8192, 16384, 32768, 65536>(n, data, scratch, twiddles_at,
+                                                                scale))
       return;
     Target::template run_apart<alone_body_of_call<dir, Target>>(n, data, scratch, twiddles_at,
                                                                 record, scale);

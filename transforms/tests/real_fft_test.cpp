@@ -458,18 +458,20 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
 }
 
 // A sequence held alone whose arrays start 16 to 80 bytes past a cache
-// line, each at its own place, runs on the vector paths (from 256 on) with
+// line, each at its own place, runs on the vector paths (from 256 on, but
+// for the lengths up to 2048 that have plans formed while compiling) with
 // the rows of its passes on groups in lanes moved onto lines between them
-// (powers of two, with passes on eight groups in halves and a radix-4 pass
-// from four lanes; 360 and 1000 with regroupings; 448 a radix-7 pass on
+// (4096 to 16384, with passes on eight groups in halves, a radix-4 pass
+// from four lanes and, at 8192, the joined radix-4 and radix-2 pass; 720
+// and 2000 with regroupings; 1536 joined passes too; 448 a radix-7 pass on
 // groups in lanes, which keeps the caller's rows), and the pass of the last
-// factor (radix 3 at 768, 4, 5) moves the caller's array by whole lines on
-// eight lanes; shorter ones (64 to 240) keep the caller's layout. It must
-// give the bits of the plain path, and change nothing outside its arrays.
+// factor (radix 3 at 768 and 1536, 4, 5) moves the caller's array by whole
+// lines on eight lanes; the others keep the caller's layout. It must give
+// the bits of the plain path, and change nothing outside its arrays.
 TEST_P(RealFftOnEachPath, SingleSequenceGivesThePlainBitsWhereverTheArraysStart) {
   for (const direction& dir : kDirections) {
-    for (std::int32_t n :
-         {256, 512, 1024, 2048, 4096, 8192, 768, 360, 1000, 448, 64, 128, 48, 192, 240, 12}) {
+    for (std::int32_t n : {256,  512, 1024, 2048, 4096, 8192, 16384, 768, 1536, 720,
+                           2000, 360, 1000, 448,  64,   128,  48,    192, 240,  12}) {
       const std::vector<double> table = make_table(n);
       const std::vector<double> input = naive::random_values(static_cast<std::size_t>(n), 5u + n);
       std::vector<double> plain;
