@@ -1,0 +1,85 @@
+// The block schedule of the transforms built on the real FFT (sine,
+// cosine, quarter-wave): many sequences run a group at a time, each group
+// folded from its columns of the data array into parts of the scratch
+// array, a block of sequences a part with its rows side by side (mdim =
+// the block), each part put through the FFT there with the part after the
+// last as the FFT's scratch, and the group unfolded from its parts back
+// into its columns of the data array. A part's rows then stay in cache
+// from the fold through the FFT's passes, and the data array is read once
+// and written once, as by the FFT alone, in rows of a whole group.
+#pragma once
+
+#include "transforms/real_fft_plan.h"
+#include "transforms/sequence_storage.h"
+#include "transforms/vector_types.h"
+
+namespace fft_blocks {
+
+using fft_simd::idx;
+
+// Sequences a part. Measured at n = 256, m = 256, the FFT of blocks of 16
+// in cache takes 0.76 (AVX-512) and 0.94 (AVX2) of the FFT of all the
+// sequences at once, and blocks of 32 and more take longer on both; the
+// plain path, one double at a time, takes the same at any size.
+constexpr idx block = 16;
+
+// Parts a group, at most. Stores into columns of a block alone of the
+// data array took three times as long as into those of four blocks when
+// its rows are 2 KiB apart (all rows of a block's columns then fall in a
+// few of the 64 sets of the first-level cache).
+constexpr idx most_parts = 4;
+
+// True when m sequences run in groups: two blocks or more, and so room for
+// a part and the FFT's scratch in the scratch array, whose m len doubles
+// are all the transform's when mdim = m (with a larger mdim, rows
+// m+1..mdim of it are the caller's).
+inline bool in_groups(idx m, idx mdim) {
+  return mdim == m && m >= 2 * block;
+}
+
+// Where a group's sequences lie on the side of the parts: sequence s (from
+// 0) at column s % block of part s / block, the parts skip doubles further
+// apart than a part's rows alone would put them. The data array itself,
+// rows mdim apart, is one part of any width with skip 0.
+//
+// f.template operator()<U>(s, at) for the sequences s = 0 .. m-1 of a
+// group, at the offset of s in its part's rows, in elements U as
+// fft_storage::each_sequence gives them within each block.
+template <class T, class F>
+FFT_INLINE inline void each_column(idx m, idx skip, const F& f) {
+  idx at = 0;
+  for (idx q0 = 0; q0 < m; q0 += block, at += block + skip) {
+    const idx count = m - q0 < block ? m - q0 : block;
+    fft_storage::each_sequence<T>(
+        count, [=]<class U>(idx s) FFT_INLINE { f.template operator()<U>(q0 + s, at + s); });
+  }
+}
+
+// f(count, s0, parts, skip, other) for the groups of sequences s0 ..
+// s0+count-1 in turn: parts holds the group's parts, len rows of block
+// doubles each and block len doubles apart (skip = block len - block),
+// and other, after them, is the FFT's scratch. The parts start on a cache
+// line where the scratch array has room to spare, and so do their rows.
+template <class F>
+FFT_INLINE inline void each_group(idx m, idx len, double* scratch, const F& f) {
+  const idx part_size = block * len;
+  const idx room = m / block - 1;  // one part or more, where in_groups(m)
+  const idx parts = room < 1 ? 1 : (room < most_parts ? room : most_parts);
+  const idx spare = m * len - (parts + 1) * part_size;
+  const idx shift = fft_plan::to_line(scratch);
+  double* const first = scratch + (shift <= spare ? shift : 0);
+  double* const other = first + parts * part_size;
+  const idx group = parts * block;
+  for (idx s0 = 0; s0 < m; s0 += group)
+    f(m - s0 < group ? m - s0 : group, s0, first, part_size - block, other);
+}
+
+// fft(count, x, y, mdim) on each part of a group of count sequences, as
+// each_group gives it.
+template <class F>
+FFT_INLINE inline void each_part(idx count, double* parts, idx skip, double* other, const F& fft) {
+  for (idx q0 = 0; q0 < count; q0 += block, parts += block + skip)
+    fft(count - q0 < block ? count - q0 : block, parts, other, block);
+}
+
+}  // namespace fft_blocks
