@@ -125,21 +125,21 @@ TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
   }
 }
 
-// Many sequences side by side (mdim = m) run in blocks (of 16 on AVX-512,
-// 64 on the other paths) through the scratch array; the step-by-step
-// version runs each step on all of them at once. Layouts with a last block
-// short of full, one with spare rows, which runs without blocks, and rows
-// 2 KiB and 4 KiB apart, whose blocks are unpacked in place and copied back
-// a few at a time (with a last group short of full on the paths with blocks
-// of 64).
+// Many sequences side by side (mdim = m) run in groups of blocks of 16
+// through the scratch array; the step-by-step version runs each step on all
+// of them at once. Layouts with one part a group and a last block short of
+// full (33, 40), four parts and a last group short of full (200), spare
+// rows (130 of 137), which run a chunk of 64 at a time, and rows 2 KiB and
+// 4 KiB apart.
 class SineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(SineTransformOnEachPath);
 
 TEST_P(SineTransformOnEachPath, BlocksGiveTheBitsOfTheStepByStepDefinition) {
   for (int n : {5, 6, 255}) {
     SCOPED_TRACE("n = " + std::to_string(n));
-    trig_check::expect_same_bits(sine, sine_step_by_step, n,
-                                 {{33, 33}, {200, 200}, {130, 137}, {256, 256}, {512, 512}});
+    trig_check::expect_same_bits(
+        sine, sine_step_by_step, n,
+        {{33, 33}, {40, 40}, {200, 200}, {130, 137}, {256, 256}, {512, 512}});
   }
 }
 
