@@ -212,7 +212,9 @@ FFT_INLINE inline void unfold_backward(idx m, idx n, const double* t, idx mdim_t
 }
 
 // Length n >= 3: the FFT on the scratch array, with the data array as its
-// scratch, or in groups of parts (trig_blocks.h).
+// scratch, or in groups of parts (trig_blocks.h) on the paths with vectors
+// (the plain path, measured at n = 256 and m = 256, took 5% longer in
+// groups).
 template <bool forward, class T>
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table, bool sine) {
@@ -233,7 +235,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     else
       unfold_backward<T>(count, n, t, mdim_t, skip, x, mdim, table, sine);
   };
-  if (!fft_blocks::in_groups(m, mdim)) {
+  if (fft_simd::lanes<T> == 1 || !fft_blocks::in_groups(m, mdim)) {
     fold(m, data, scratch, mdim, 0);
     fft(m, scratch, data, mdim);
     unfold(m, scratch, mdim, 0, data);
