@@ -23,11 +23,15 @@ using fft_simd::idx;
 // plain path, one double at a time, takes the same at any size.
 constexpr idx block = 16;
 
-// Parts a group, at most. Stores into columns of a block alone of the
-// data array took three times as long as into those of four blocks when
-// its rows are 2 KiB apart (all rows of a block's columns then fall in a
-// few of the 64 sets of the first-level cache).
-constexpr idx most_parts = 4;
+// Parts a group, at most. Stores into the columns of one block alone of
+// the data array, when its rows are 2 KiB apart (all rows of a block's
+// columns then fall in a few of the 64 sets of the first-level cache),
+// took up to three times as long as into those of four blocks. Measured
+// at n = 256, m = 256, groups of two blocks ran every transform within 4%
+// of its best on AVX-512 and AVX2, with arrays on pages and 16 bytes past;
+// one block ran some of them 20% slower, four blocks all of them up to 8%
+// slower.
+constexpr idx most_parts = 2;
 
 // True when m sequences run in groups: two blocks or more, and so room for
 // a part and the FFT's scratch in the scratch array, whose m len doubles

@@ -128,8 +128,8 @@ TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
 // Many sequences side by side (mdim = m) run in groups of blocks of 16
 // through the scratch array; the step-by-step version runs each step on all
 // of them at once. Layouts with one part a group and a last block short of
-// full (33, 40), four parts and a last group short of full (200), spare
-// rows (130 of 137), which run a chunk of 64 at a time, and rows 2 KiB and
+// full (33, 40), two parts and a last group short of full (200), spare
+// rows (130 of 137), which run a chunk of 32 at a time, and rows 2 KiB and
 // 4 KiB apart.
 class SineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(SineTransformOnEachPath);
