@@ -170,7 +170,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     real_fft_forward(static_cast<std::int32_t>(count), static_cast<std::int32_t>(n - 1), x, y,
                      static_cast<std::int32_t>(dim), table + n);
   };
-  if (!fft_blocks::in_groups(m, mdim)) {
+  if (!fft_blocks::runs_in_groups(m, mdim)) {
     for (idx c0 = 0; c0 < m; c0 += chunk)
       fold<T>(m - c0 < chunk ? m - c0 : chunk, n, data + c0, mdim, data + c0, mdim, 0, table);
     fft(m, data, scratch, mdim);

@@ -235,7 +235,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     else
       unfold_backward<T>(count, n, t, mdim_t, skip, x, mdim, table, sine);
   };
-  if (fft_simd::lanes<T> == 1 || !fft_blocks::in_groups(m, mdim)) {
+  if (fft_simd::lanes<T> == 1 || !fft_blocks::runs_in_groups(m, mdim)) {
     fold(m, data, scratch, mdim, 0);
     fft(m, scratch, data, mdim);
     unfold(m, scratch, mdim, 0, data);

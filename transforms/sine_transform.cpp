@@ -165,7 +165,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     unpack<T>(1, n, scratch, 1, 0, data, 1, r);
     return;
   }
-  if (!fft_blocks::in_groups(m, mdim)) {
+  if (!fft_blocks::runs_in_groups(m, mdim)) {
     for (idx c0 = 0; c0 < m; c0 += chunk)
       fold<T>(m - c0 < chunk ? m - c0 : chunk, n, data + c0, mdim, scratch + c0, mdim, 0, table);
     fft(m, scratch, data, mdim);

@@ -37,7 +37,7 @@ constexpr idx most_parts = 2;
 // a part and the FFT's scratch in the scratch array, whose m len doubles
 // are all the transform's when mdim = m (with a larger mdim, rows
 // m+1..mdim of it are the caller's).
-inline bool in_groups(idx m, idx mdim) {
+inline bool runs_in_groups(idx m, idx mdim) {
   return mdim == m && m >= 2 * block;
 }
 
@@ -67,7 +67,7 @@ FFT_INLINE inline void each_column(idx m, idx skip, const F& f) {
 template <class F>
 FFT_INLINE inline void each_group(idx m, idx len, double* scratch, const F& f) {
   const idx part_size = block * len;
-  const idx room = m / block - 1;  // one part or more, where in_groups(m)
+  const idx room = m / block - 1;  // one part or more, where runs_in_groups
   const idx parts = room < 1 ? 1 : (room < most_parts ? room : most_parts);
   const idx spare = m * len - (parts + 1) * part_size;
   const idx shift = fft_plan::to_line(scratch);
