@@ -179,7 +179,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     return;
   }
   constexpr idx B = fft_blocks::block;
-  fft_blocks::each_group(m, n - 1, scratch,
+  fft_blocks::each_group(m, n - 1, data, scratch,
                          [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
                            fold<T>(count, n, data + s0, mdim, parts, B, skip, table);
                            fft_blocks::each_part(count, parts, skip, other, fft);

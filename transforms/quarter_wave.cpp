@@ -242,7 +242,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     return;
   }
   constexpr idx B = fft_blocks::block;
-  fft_blocks::each_group(m, n, scratch,
+  fft_blocks::each_group(m, n, data, scratch,
                          [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
                            fold(count, data + s0, parts, B, skip);
                            fft_blocks::each_part(count, parts, skip, other, fft);

@@ -63,9 +63,16 @@ FFT_INLINE inline void each_column(idx m, idx skip, const F& f) {
 // s0+count-1 in turn: parts holds the group's parts, len rows of block
 // doubles each and block len doubles apart (skip = block len - block),
 // and other, after them, is the FFT's scratch. The parts start on a cache
-// line where the scratch array has room to spare, and so do their rows.
+// line where the scratch array has room to spare, and so do their rows. A
+// vector load or store that straddles two lines costs two: where the rows
+// of the data array (m doubles apart) all start at the same place in a
+// line, and not on its start, the sequences up to the next line of data
+// run first as a group of their own, so that the groups after it start on
+// lines. (Measured with the data array 16 bytes past a page, m = 256: the
+// cosine transform of 257 took 4% less time on AVX-512 and AVX2, the
+// others the same.)
 template <class F>
-FFT_INLINE inline void each_group(idx m, idx len, double* scratch, const F& f) {
+FFT_INLINE inline void each_group(idx m, idx len, const double* data, double* scratch, const F& f) {
   const idx part_size = block * len;
   const idx room = m / block - 1;  // one part or more, where runs_in_groups
   const idx parts = room < 1 ? 1 : (room < most_parts ? room : most_parts);
@@ -73,9 +80,13 @@ FFT_INLINE inline void each_group(idx m, idx len, double* scratch, const F& f) {
   const idx shift = fft_plan::to_line(scratch);
   double* const first = scratch + (shift <= spare ? shift : 0);
   double* const other = first + parts * part_size;
+  const idx skip = part_size - block;
   const idx group = parts * block;
-  for (idx s0 = 0; s0 < m; s0 += group)
-    f(m - s0 < group ? m - s0 : group, s0, first, part_size - block, other);
+  const idx lead = m % 8 == 0 ? fft_plan::to_line(data) : 0;
+  if (lead > 0)
+    f(lead, 0, first, skip, other);
+  for (idx s0 = lead; s0 < m; s0 += group)
+    f(m - s0 < group ? m - s0 : group, s0, first, skip, other);
 }
 
 // fft(count, x, y, mdim) on each part of a group of count sequences, as

@@ -124,6 +124,12 @@ TEST(CosineTransform, SameBitsAsTheStepByStepDefinition) {
 class CosineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(CosineTransformOnEachPath);
 
+// Data arrays off a cache line run the sequences up to the next line as a
+// group of their own.
+TEST_P(CosineTransformOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
+  trig_check::expect_same_bits_at_every_line_offset(cosine, 257, 256);
+}
+
 TEST_P(CosineTransformOnEachPath, GroupsGiveTheBitsOfTheStepByStepDefinition) {
   for (int n : {4, 5, 6, 257}) {
     SCOPED_TRACE("n = " + std::to_string(n));

@@ -238,6 +238,15 @@ TEST(QuarterWave, SameBitsAsTheStepByStepDefinition) {
 class QuarterWaveOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(QuarterWaveOnEachPath);
 
+// Data arrays off a cache line run the sequences up to the next line as a
+// group of their own.
+TEST_P(QuarterWaveOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
+  for (const named_transform& q : all) {
+    SCOPED_TRACE(q.name);
+    trig_check::expect_same_bits_at_every_line_offset(q.tr, 256, 256);
+  }
+}
+
 TEST_P(QuarterWaveOnEachPath, GroupsGiveTheBitsOfTheStepByStepDefinition) {
   for (const named_transform& q : all) {
     for (int n : {5, 6, 255}) {

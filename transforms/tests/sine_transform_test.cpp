@@ -134,6 +134,12 @@ TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
 class SineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(SineTransformOnEachPath);
 
+// Data arrays off a cache line run the sequences up to the next line as a
+// group of their own.
+TEST_P(SineTransformOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
+  trig_check::expect_same_bits_at_every_line_offset(sine, 255, 256);
+}
+
 TEST_P(SineTransformOnEachPath, BlocksGiveTheBitsOfTheStepByStepDefinition) {
   for (int n : {5, 6, 255}) {
     SCOPED_TRACE("n = " + std::to_string(n));
