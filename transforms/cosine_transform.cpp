@@ -91,54 +91,50 @@ FFT_INLINE inline void fold(idx m, idx n, double* x, idx mdim_x, double* t, idx 
 
 // Unpack the FFT result: y_1 = X_0, y_2 = the gathered sum (scaled like the
 // FFT by q = 1/sqrt(n-1)), then y_(2p+1) = Re X_p and y_(2p+2) = y_(2p) -
-// Im X_p, shifting the real parts up by one row with a carry. Each output
-// is scaled by r = sqrt(0.5) as soon as nothing reads it any more. Every
-// row of t is read before the row of x at its place is written.
+// Im X_p: the real parts move up by one row. Each output is scaled by
+// r = sqrt(0.5) as soon as nothing reads it any more. Every row of t is
+// read before the row of x at its place is written.
 template <class T>
 FFT_INLINE inline void unpack(idx m, idx n, const double* t, idx mdim_t, idx skip, double* x,
                               idx mdim_x, double r, double q) {
-  alignas(64) double carry[chunk], even[chunk];  // the real part waiting, y_(i-2) unscaled
+  alignas(64) double even[chunk];  // y_(i-2) unscaled
   const double* t1 = row(t, mdim_t, 1);
-  const double* t2 = row(t, mdim_t, 2);
   double* x1 = row(x, mdim_x, 1);
   const double* xn = row(x, mdim_x, n);
-  each_column<T>(m, skip, [=, &carry, &even]<class U>(idx s, idx at) FFT_INLINE {
-    U a, c, v;
-    load(c, t2 + at);
+  each_column<T>(m, skip, [=, &even]<class U>(idx s, idx at) FFT_INLINE {
+    U a, v;
     load(v, xn + s);
     load(a, t1 + at);
-    store(carry + s, c);
     store(even + s, q * v);
     store(x1 + s, r * a);
   });
-  // Rows i-2 and i-1 out, with the next pair's Im X_p from row i-1 and, but
-  // for the last pair of an even length, its Re X_(p+1) from row i.
-  const auto step = [&](idx i, bool last) FFT_INLINE {
+  // Rows i-2 and i-1 out: y_(i-2), and Re X_p from row i-2; the next even
+  // output takes Im X_p from row i-1.
+  idx i = 4;
+  for (; i <= n; i += 2) {
     double* xa = row(x, mdim_x, i - 2);
     double* xb = row(x, mdim_x, i - 1);
+    const double* ta = row(t, mdim_t, i - 2);
     const double* tb = row(t, mdim_t, i - 1);
-    const double* tc = row(t, mdim_t, i);
-    each_column<T>(m, skip, [=, &carry, &even]<class U>(idx s, idx at) FFT_INLINE {
+    each_column<T>(m, skip, [=, &even]<class U>(idx s, idx at) FFT_INLINE {
       U b, c, e;
+      load(c, ta + at);
       load(b, tb + at);
-      load(c, carry + s);
       load(e, even + s);
-      if (!last) {
-        U v;
-        load(v, tc + at);
-        store(carry + s, v);
-      }
       store(even + s, e - b);
       store(xa + s, r * e);
       store(xb + s, r * c);
     });
-  };
-  idx i = 4;
-  for (; i < n; i += 2)
-    step(i, false);
-  if (i == n) {
-    step(i, true);
-    i += 2;
+  }
+  if (n % 2 == 1) {
+    // Re X_((n-1)/2) from row n-1, before y_(n-1) takes its place.
+    double* xlast = row(x, mdim_x, n);
+    const double* tl = row(t, mdim_t, n - 1);
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
+      U c;
+      load(c, tl + at);
+      store(xlast + s, r * c);
+    });
   }
   double* xl = row(x, mdim_x, i - 2);
   each_column<T>(m, skip, [=, &even]<class U>(idx s, idx) FFT_INLINE {
@@ -146,14 +142,6 @@ FFT_INLINE inline void unpack(idx m, idx n, const double* t, idx mdim_t, idx ski
     load(e, even + s);
     store(xl + s, r * e);
   });
-  if (n % 2 == 1) {
-    double* xlast = row(x, mdim_x, n);
-    each_column<T>(m, skip, [=, &carry]<class U>(idx s, idx) FFT_INLINE {
-      U c;
-      load(c, carry + s);
-      store(xlast + s, r * c);
-    });
-  }
 }
 
 // Length n >= 4: fold, one FFT of length n-1 (element n keeps the gathered
