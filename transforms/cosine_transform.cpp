@@ -25,6 +25,7 @@ using fft_simd::idx;
 using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
+using fft_storage::in_groups;
 using fft_storage::row;
 
 // Each pass runs between the data array x (rows mdim_x apart) and t (rows
@@ -144,9 +145,125 @@ FFT_INLINE inline void unpack(idx m, idx n, const double* t, idx mdim_t, idx ski
   });
 }
 
+// The transform of all the sequences on the data array itself, for fewer
+// sequences than run in groups on the paths with vectors: the same
+// operations as fold and unpack above, in place, with the sums of c
+// elements U of sequences side by side (fft_storage::in_groups) and the
+// running values of the unpacking in registers. (Measured at n = 257 and
+// 1025, m = 8 .. 100: up to 1.7 times as fast on AVX-512 as the passes
+// above, whose running values wait in memory, with the FFT of the whole
+// array.)
+template <class U, idx c>
+FFT_INLINE inline void fold_some(idx n, double* x, idx mdim, const double* table, idx s0) {
+  constexpr idx W = lanes<U>;
+  const idx h = n / 2;
+  U gathered[c];
+  double* x1 = row(x, mdim, 1) + s0;
+  double* xn = row(x, mdim, n) + s0;
+  for (idx g = 0; g < c; ++g) {
+    U a, b;
+    load(a, x1 + W * g);
+    load(b, xn + W * g);
+    gathered[g] = a - b;
+    store(x1 + W * g, a + b);
+  }
+  for (idx k = 2; k <= h; ++k) {
+    const idx kc = n + 1 - k;
+    double* xk = row(x, mdim, k) + s0;
+    double* xkc = row(x, mdim, kc) + s0;
+    const double wsin = table[k - 1];
+    const double wcos = table[kc - 1];
+    for (idx g = 0; g < c; ++g) {
+      U a, b;
+      load(a, xk + W * g);
+      load(b, xkc + W * g);
+      const U u = a + b;
+      U v = a - b;
+      gathered[g] = v * wcos + gathered[g];
+      v = v * wsin;
+      store(xk + W * g, u - v);
+      store(xkc + W * g, u + v);
+    }
+  }
+  if (n % 2 == 1) {
+    double* xm = row(x, mdim, h + 1) + s0;
+    for (idx g = 0; g < c; ++g) {
+      U a;
+      load(a, xm + W * g);
+      store(xm + W * g, a * 2.0);
+    }
+  }
+  for (idx g = 0; g < c; ++g)
+    store(xn + W * g, gathered[g]);
+}
+
+// Unpack the FFT result: y_1 = X_0, y_2 = the gathered sum (scaled like the
+// FFT by q = 1/sqrt(n-1)), then y_(2p+1) = Re X_p and y_(2p+2) = y_(2p) -
+// Im X_p, shifting the real parts up by one row with a carry. Each output
+// is scaled by r = sqrt(0.5) as soon as nothing reads it any more.
+template <class U, idx c>
+FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim, double r, double q, idx s0) {
+  constexpr idx W = lanes<U>;
+  U carry[c], even[c];  // the real part waiting, y_(i-2) unscaled
+  double* x1 = row(x, mdim, 1) + s0;
+  const double* x2 = row(x, mdim, 2) + s0;
+  const double* xn = row(x, mdim, n) + s0;
+  for (idx g = 0; g < c; ++g) {
+    U a, v;
+    load(carry[g], x2 + W * g);
+    load(v, xn + W * g);
+    even[g] = q * v;
+    load(a, x1 + W * g);
+    store(x1 + W * g, r * a);
+  }
+  idx i = 4;
+  for (; i <= n; i += 2) {
+    double* xa = row(x, mdim, i - 2) + s0;
+    double* xb = row(x, mdim, i - 1) + s0;
+    const double* xc = row(x, mdim, i) + s0;
+    for (idx g = 0; g < c; ++g) {
+      U v, b;
+      load(v, xc + W * g);
+      load(b, xb + W * g);
+      const U next = even[g] - b;
+      store(xa + W * g, r * even[g]);
+      store(xb + W * g, r * carry[g]);
+      carry[g] = v;
+      even[g] = next;
+    }
+  }
+  double* xl = row(x, mdim, i - 2) + s0;
+  for (idx g = 0; g < c; ++g)
+    store(xl + W * g, r * even[g]);
+  if (n % 2 == 1) {
+    double* xlast = row(x, mdim, n) + s0;
+    for (idx g = 0; g < c; ++g)
+      store(xlast + W * g, r * carry[g]);
+  }
+}
+
+template <class T>
+FFT_INLINE inline void fold_in_place(idx m, idx n, double* x, idx mdim, const double* table) {
+  in_groups<T>(m,
+               [=]<class U, idx c>(idx s0) FFT_INLINE { fold_some<U, c>(n, x, mdim, table, s0); });
+}
+template <class T>
+FFT_INLINE inline void unpack_in_place(idx m, idx n, double* x, idx mdim, double r, double q) {
+  in_groups<T>(m,
+               [=]<class U, idx c>(idx s0) FFT_INLINE { unpack_some<U, c>(n, x, mdim, r, q, s0); });
+}
+
+// Sequences at least for groups on the paths with vectors; fewer run on
+// the data array in place. Measured at n = 257 and 1025 against the
+// transform in place: groups took up to 20% longer at m = 32 .. 100 on
+// AVX-512 and AVX2, and 0.5 to 0.65 of its time at m = 256. The plain path
+// runs in groups from two blocks on, as fast as in place or faster.
+constexpr idx least_in_groups = 128;
+
 // Length n >= 4: fold, one FFT of length n-1 (element n keeps the gathered
 // sum), unpack; in groups of parts (trig_blocks.h), or on the data array
-// itself, with the scratch array as the FFT's scratch, a chunk at a time.
+// itself, with the scratch array as the FFT's scratch: in place on the
+// paths with vectors, a chunk at a time on the plain path.
 // Inlined with m = mdim = 1 for a sequence held alone, so that its loops
 // lose the loop over sequences.
 template <class T>
@@ -158,6 +275,12 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     real_fft_forward(static_cast<std::int32_t>(count), static_cast<std::int32_t>(n - 1), x, y,
                      static_cast<std::int32_t>(dim), table + n);
   };
+  if (lanes < T >> 1 && !(fft_blocks::runs_in_groups(m, mdim) && m >= least_in_groups)) {
+    fold_in_place<T>(m, n, data, mdim, table);
+    fft(m, data, scratch, mdim);
+    unpack_in_place<T>(m, n, data, mdim, r, q);
+    return;
+  }
   if (!fft_blocks::runs_in_groups(m, mdim)) {
     for (idx c0 = 0; c0 < m; c0 += chunk)
       fold<T>(m - c0 < chunk ? m - c0 : chunk, n, data + c0, mdim, data + c0, mdim, 0, table);
