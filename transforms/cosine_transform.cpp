@@ -275,7 +275,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     real_fft_forward(static_cast<std::int32_t>(count), static_cast<std::int32_t>(n - 1), x, y,
                      static_cast<std::int32_t>(dim), table + n);
   };
-  if (lanes < T >> 1 && !(fft_blocks::runs_in_groups(m, mdim) && m >= least_in_groups)) {
+  if (lanes<T> != 1 && !(fft_blocks::runs_in_groups(m, mdim) && m >= least_in_groups)) {
     fold_in_place<T>(m, n, data, mdim, table);
     fft(m, data, scratch, mdim);
     unpack_in_place<T>(m, n, data, mdim, r, q);

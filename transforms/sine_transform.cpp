@@ -26,6 +26,7 @@ using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
 using fft_storage::each_sequence;
+using fft_storage::in_groups;
 using fft_storage::row;
 
 // Each pass of many sequences runs between the data array x (rows mdim_x
@@ -142,6 +143,67 @@ FFT_INLINE inline void unpack(idx m, idx n, const double* t, idx mdim_t, idx ski
   }
 }
 
+// The same unpacking of all the sequences, for fewer than run in groups on
+// the paths with vectors: the running sums of c elements U of sequences
+// side by side (fft_storage::in_groups) stay in registers. (Measured at
+// n = 255 and 1023, m = 8 .. 100: up to 1.45 times as fast on AVX-512 as
+// the unpacking above, whose running sums wait in memory.)
+template <class U, idx c>
+FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim_x, const double* t, idx mdim_t,
+                                   double r, idx s0) {
+  constexpr idx W = lanes<U>;
+  U odd[c];  // y_(i-2) before scaling
+  const double* t1 = row(t, mdim_t, 1) + s0;
+  for (idx g = 0; g < c; ++g) {
+    load(odd[g], t1 + W * g);
+    odd[g] = 0.5 * odd[g];
+  }
+  idx i = 3;
+  for (; i <= n; i += 2) {
+    double* xa = row(x, mdim_x, i - 2) + s0;
+    double* xb = row(x, mdim_x, i - 1) + s0;
+    const double* tb = row(t, mdim_t, i - 1) + s0;
+    const double* tc = row(t, mdim_t, i) + s0;
+    for (idx g = 0; g < c; ++g) {
+      U vb, vc;
+      load(vc, tc + W * g);
+      load(vb, tb + W * g);
+      store(xb + W * g, r * -vc);
+      store(xa + W * g, r * odd[g]);
+      odd[g] = odd[g] + vb;
+    }
+  }
+  double* xl = row(x, mdim_x, i - 2) + s0;
+  for (idx g = 0; g < c; ++g)
+    store(xl + W * g, r * odd[g]);
+  if (n % 2 == 0) {
+    double* xn = row(x, mdim_x, n) + s0;
+    const double* tn = row(t, mdim_t, n + 1) + s0;
+    for (idx g = 0; g < c; ++g) {
+      U v;
+      load(v, tn + W * g);
+      store(xn + W * g, r * -v);
+    }
+  }
+}
+
+template <class T>
+FFT_INLINE inline void unpack_in_registers(idx m, idx n, double* x, idx mdim_x, const double* t,
+                                           idx mdim_t, double r) {
+  const auto some = [=]<class U, idx c>(idx s0)
+                        FFT_INLINE { unpack_some<U, c>(n, x, mdim_x, t, mdim_t, r, s0); };
+  in_groups<T>(m, some);
+}
+
+// Sequences at least, on the paths with vectors, for groups of two parts
+// unpacked along the rows of the whole group; fewer run a part a group,
+// unpacked with their running sums in registers into its columns of the
+// data array. Measured at n = 255 and 1023, m = 32 .. 100, on AVX-512: two
+// parts unpacked along the rows took up to 16% longer than the transform
+// before groups, one part unpacked in registers up to 7%; at m = 256 two
+// parts took 0.93 to 1.0 of its time.
+constexpr idx rows_of_groups = 128;
+
 // Length n >= 3: fold, one FFT of length n+1, unpack; in groups of parts
 // (trig_blocks.h), or else with the FFT on the scratch array, the data
 // array as its scratch.
@@ -169,17 +231,30 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     for (idx c0 = 0; c0 < m; c0 += chunk)
       fold<T>(m - c0 < chunk ? m - c0 : chunk, n, data + c0, mdim, scratch + c0, mdim, 0, table);
     fft(m, scratch, data, mdim);
+    if constexpr (lanes<T> != 1) {
+      unpack_in_registers<T>(m, n, data, mdim, scratch, mdim, r);
+      return;
+    }
     for (idx c0 = 0; c0 < m; c0 += chunk)
       unpack<T>(m - c0 < chunk ? m - c0 : chunk, n, scratch + c0, mdim, 0, data + c0, mdim, r);
     return;
   }
   constexpr idx B = fft_blocks::block;
-  fft_blocks::each_group(m, n + 1, data, scratch,
-                         [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
-                           fold<T>(count, n, data + s0, mdim, parts, B, skip, table);
-                           fft_blocks::each_part(count, parts, skip, other, fft);
-                           unpack<T>(count, n, parts, B, skip, data + s0, mdim, r);
-                         });
+  const bool by_parts = lanes<T> != 1 && m < rows_of_groups;
+  fft_blocks::each_group(
+      m, n + 1, data, scratch,
+      [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
+        fold<T>(count, n, data + s0, mdim, parts, B, skip, table);
+        fft_blocks::each_part(count, parts, skip, other, fft);
+        if (by_parts) {
+          for (idx q0 = 0; q0 < count; q0 += B)
+            unpack_in_registers<T>(count - q0 < B ? count - q0 : B, n, data + s0 + q0, mdim,
+                                   parts + q0 / B * (B + skip), B, r);
+        } else {
+          unpack<T>(count, n, parts, B, skip, data + s0, mdim, r);
+        }
+      },
+      by_parts ? 1 : fft_blocks::most_parts);
 }
 
 struct through_fft_body {

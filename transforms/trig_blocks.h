@@ -71,11 +71,13 @@ FFT_INLINE inline void each_column(idx m, idx skip, const F& f) {
 // lines. (Measured with the data array 16 bytes past a page, m = 256: the
 // cosine transform of 257 took 4% less time on AVX-512 and AVX2, the
 // others the same.)
+// Groups hold up to most parts.
 template <class F>
-FFT_INLINE inline void each_group(idx m, idx len, const double* data, double* scratch, const F& f) {
+FFT_INLINE inline void each_group(idx m, idx len, const double* data, double* scratch, const F& f,
+                                  idx most = most_parts) {
   const idx part_size = block * len;
   const idx room = m / block - 1;  // one part or more, where runs_in_groups
-  const idx parts = room < 1 ? 1 : (room < most_parts ? room : most_parts);
+  const idx parts = room < 1 ? 1 : (room < most ? room : most);
   const idx spare = m * len - (parts + 1) * part_size;
   const idx shift = fft_plan::to_line(scratch);
   double* const first = scratch + (shift <= spare ? shift : 0);
