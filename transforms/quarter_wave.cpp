@@ -211,6 +211,11 @@ FFT_INLINE inline void unfold_backward(idx m, idx n, const double* t, idx mdim_t
   }
 }
 
+// Sequences at least for groups. Measured at n = 256 and 1024, m = 32 .. 48,
+// against the whole arrays: groups took up to 14% longer on AVX2 and 12%
+// on AVX-512 (at n = 1024); from m = 64 on, 0.8 to 1.0 of the time.
+constexpr idx least_in_groups = 64;
+
 // Length n >= 3: the FFT on the scratch array, with the data array as its
 // scratch, or in groups of parts (trig_blocks.h) on the paths with vectors
 // (the plain path, measured at n = 256 and m = 256, took 5% longer in
@@ -235,7 +240,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     else
       unfold_backward<T>(count, n, t, mdim_t, skip, x, mdim, table, sine);
   };
-  if (fft_simd::lanes<T> == 1 || !fft_blocks::runs_in_groups(m, mdim)) {
+  if (fft_simd::lanes<T> == 1 || !fft_blocks::runs_in_groups(m, mdim) || m < least_in_groups) {
     fold(m, data, scratch, mdim, 0);
     fft(m, scratch, data, mdim);
     unfold(m, scratch, mdim, 0, data);

@@ -51,6 +51,14 @@ inline bool runs_in_groups(idx m, idx mdim) {
 // fft_storage::each_sequence gives them within each block.
 template <class T, class F>
 FFT_INLINE inline void each_column(idx m, idx skip, const F& f) {
+  if (skip == 0) {
+    // One part: the whole row in one loop, as fft_storage::each_sequence
+    // alone runs it. (Measured on the transforms in place at m = 8 and 24:
+    // a loop a block took up to 20% longer.)
+    fft_storage::each_sequence<T>(
+        m, [=]<class U>(idx s) FFT_INLINE { f.template operator()<U>(s, s); });
+    return;
+  }
   idx at = 0;
   for (idx q0 = 0; q0 < m; q0 += block, at += block + skip) {
     const idx count = m - q0 < block ? m - q0 : block;
