@@ -195,13 +195,26 @@ FFT_INLINE inline void unpack_in_registers(idx m, idx n, double* x, idx mdim_x, 
   in_groups<T>(m, some);
 }
 
+// The fold of m sequences between arrays of one part each (skip 0), c
+// elements U side by side at a time (fft_storage::in_groups): the loops
+// along each row then have a count fixed at compile time. (Measured at
+// n = 255, m = 8 and 40 on AVX-512: the rows in loops of a count known
+// only at run time took 6 to 9% longer.)
+template <class T>
+FFT_INLINE inline void fold_in_groups(idx m, idx n, const double* x, idx mdim_x, double* t,
+                                      idx mdim_t, const double* weight) {
+  in_groups<T>(m, [=]<class U, idx c>(idx s0) FFT_INLINE {
+    fold<U>(c * lanes<U>, n, x + s0, mdim_x, t + s0, mdim_t, 0, weight);
+  });
+}
+
 // Sequences at least, on the paths with vectors, for groups of two parts
 // unpacked along the rows of the whole group; fewer run a part a group,
-// unpacked with their running sums in registers into its columns of the
-// data array. Measured at n = 255 and 1023, m = 32 .. 100, on AVX-512: two
-// parts unpacked along the rows took up to 16% longer than the transform
-// before groups, one part unpacked in registers up to 7%; at m = 256 two
-// parts took 0.93 to 1.0 of its time.
+// folded and unpacked with their running sums in registers, the unpacking
+// into its columns of the data array. Measured at n = 255 and 1023,
+// m = 32 .. 100, on AVX-512: two parts unpacked along the rows took up to
+// 16% longer than one part a group, the way of the transform before
+// groups; at m = 256 two parts took 0.92 to 0.96 of its time.
 constexpr idx rows_of_groups = 128;
 
 // Length n >= 3: fold, one FFT of length n+1, unpack; in groups of parts
@@ -227,14 +240,16 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     unpack<T>(1, n, scratch, 1, 0, data, 1, r);
     return;
   }
+  if (!fft_blocks::runs_in_groups(m, mdim) && lanes<T> != 1) {
+    fold_in_groups<T>(m, n, data, mdim, scratch, mdim, table);
+    fft(m, scratch, data, mdim);
+    unpack_in_registers<T>(m, n, data, mdim, scratch, mdim, r);
+    return;
+  }
   if (!fft_blocks::runs_in_groups(m, mdim)) {
     for (idx c0 = 0; c0 < m; c0 += chunk)
       fold<T>(m - c0 < chunk ? m - c0 : chunk, n, data + c0, mdim, scratch + c0, mdim, 0, table);
     fft(m, scratch, data, mdim);
-    if constexpr (lanes<T> != 1) {
-      unpack_in_registers<T>(m, n, data, mdim, scratch, mdim, r);
-      return;
-    }
     for (idx c0 = 0; c0 < m; c0 += chunk)
       unpack<T>(m - c0 < chunk ? m - c0 : chunk, n, scratch + c0, mdim, 0, data + c0, mdim, r);
     return;
@@ -244,15 +259,16 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
   fft_blocks::each_group(
       m, n + 1, data, scratch,
       [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
+        if (by_parts) {
+          // One part (count <= B).
+          fold_in_groups<T>(count, n, data + s0, mdim, parts, B, table);
+          fft(count, parts, other, B);
+          unpack_in_registers<T>(count, n, data + s0, mdim, parts, B, r);
+          return;
+        }
         fold<T>(count, n, data + s0, mdim, parts, B, skip, table);
         fft_blocks::each_part(count, parts, skip, other, fft);
-        if (by_parts) {
-          for (idx q0 = 0; q0 < count; q0 += B)
-            unpack_in_registers<T>(count - q0 < B ? count - q0 : B, n, data + s0 + q0, mdim,
-                                   parts + q0 / B * (B + skip), B, r);
-        } else {
-          unpack<T>(count, n, parts, B, skip, data + s0, mdim, r);
-        }
+        unpack<T>(count, n, parts, B, skip, data + s0, mdim, r);
       },
       by_parts ? 1 : fft_blocks::most_parts);
 }

@@ -117,10 +117,10 @@ TEST(CosineTransform, SameBitsAsTheStepByStepDefinition) {
 
 // Many sequences run in groups of blocks of 16 through the scratch array;
 // the step-by-step version runs each step on all of them at once. Layouts
-// with one part a group and a last block short of full (33, 40), two
-// parts and a last group short of full (200), spare rows (130 of 137),
-// which run a chunk of 32 at a time in the data array, and rows 2 KiB and
-// 4 KiB apart.
+// with one part a group and a last block short of full on the plain path
+// (33, 40; in place on the paths with vectors), two parts and a last group
+// short of full (200), spare rows (130 of 137), which run in the data
+// array, and rows 2 KiB and 4 KiB apart.
 class CosineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(CosineTransformOnEachPath);
 

@@ -232,9 +232,8 @@ TEST(QuarterWave, SameBitsAsTheStepByStepDefinition) {
 
 // Many sequences run in groups of blocks of 16 through the scratch array;
 // the step-by-step version runs each step on all of them at once. Layouts
-// with one part a group and a last block short of full (33, 40), two
-// parts and a last group short of full (200), spare rows (130 of 137),
-// and rows 2 KiB and 4 KiB apart.
+// below the count for groups (33, 40), two parts and a last group short of
+// full (200), spare rows (130 of 137), and rows 2 KiB and 4 KiB apart.
 class QuarterWaveOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(QuarterWaveOnEachPath);
 

@@ -127,17 +127,18 @@ TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
 
 // Many sequences side by side (mdim = m) run in groups of blocks of 16
 // through the scratch array; the step-by-step version runs each step on all
-// of them at once. Layouts with one part a group and a last block short of
-// full (33, 40), two parts and a last group short of full (200), spare
-// rows (130 of 137), which run a chunk of 32 at a time, and rows 2 KiB and
-// 4 KiB apart.
+// of them at once. Layouts with one part a group on the paths with vectors
+// and a last block short of full (33, 40), two parts and a last group short
+// of full (200), spare rows (130 of 137), which run on the whole arrays,
+// and rows 2 KiB and 4 KiB apart.
 class SineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(SineTransformOnEachPath);
 
 // Data arrays off a cache line run the sequences up to the next line as a
-// group of their own.
+// group of their own, in groups of two parts (256) and of one (40).
 TEST_P(SineTransformOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
   trig_check::expect_same_bits_at_every_line_offset(sine, 255, 256);
+  trig_check::expect_same_bits_at_every_line_offset(sine, 255, 40);
 }
 
 TEST_P(SineTransformOnEachPath, BlocksGiveTheBitsOfTheStepByStepDefinition) {
