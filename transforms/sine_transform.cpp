@@ -260,10 +260,11 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
       m, n + 1, data, scratch,
       [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
         if (by_parts) {
-          // One part (count <= B).
-          fold_in_groups<T>(count, n, data + s0, mdim, parts, B, table);
-          fft(count, parts, other, B);
-          unpack_in_registers<T>(count, n, data + s0, mdim, parts, B, r);
+          // One part (count <= B), its rows count doubles apart, so that a
+          // short last part fills the cache lines it takes.
+          fold_in_groups<T>(count, n, data + s0, mdim, parts, count, table);
+          fft(count, parts, other, count);
+          unpack_in_registers<T>(count, n, data + s0, mdim, parts, count, r);
           return;
         }
         fold<T>(count, n, data + s0, mdim, parts, B, skip, table);
