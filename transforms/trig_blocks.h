@@ -36,7 +36,9 @@ constexpr idx most_parts = 2;
 // True when m sequences run in groups: two blocks or more, and so room for
 // a part and the FFT's scratch in the scratch array, whose m len doubles
 // are all the transform's when mdim = m (with a larger mdim, rows
-// m+1..mdim of it are the caller's).
+// m+1..mdim of it are the caller's). On the paths with vectors each
+// transform asks for more sequences than this before it runs groups of two
+// parts, as measured for it (its least_in_groups or rows_of_groups).
 inline bool runs_in_groups(idx m, idx mdim) {
   return mdim == m && m >= 2 * block;
 }
