@@ -18,13 +18,14 @@
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
 #include "transforms/sequence_storage.h"
+#include "transforms/trig_blocks.h"
 
 namespace {
 
+using fft_blocks::each_column;
 using fft_simd::idx;
 using fft_simd::load;
 using fft_simd::store;
-using fft_storage::each_sequence;
 using fft_storage::row;
 
 // The passes run from one array into the other, so that the reversal and
@@ -42,40 +43,51 @@ FFT_INLINE inline void negate_if(bool negate, U& v) {
     v = -v;
 }
 
+// Each pass runs between the data array x (rows mdim_x apart) and the
+// parts t (rows mdim_t apart, skip further between parts; the scratch array
+// itself with skip 0 and mdim_t = mdim_x), a sequence at offset s in the
+// rows of x and at in those of t (fft_blocks::each_column).
+
 // Forward pre-processing, x into t, with y = x (cosine) or x reversed
 // (sine): t(1) = y(1); each mirror pair y(k), y(n+2-k) becomes its sum a and
 // difference b, rotated by the angle (k-1) pi/(2n) with c and d its cosine
 // and sine; the middle element of an even length is its own mirror.
 template <class T>
-FFT_INLINE inline void fold_forward(idx m, idx n, const double* x, double* t, idx mdim,
-                                    const double* table, bool reversed) {
-  const auto y = [=](idx j) { return row(x, mdim, reversed ? n + 1 - j : j); };
+FFT_INLINE inline void fold_forward(idx m, idx n, const double* x, idx mdim_x, double* t,
+                                    idx mdim_t, idx skip, const double* table, bool reversed) {
+  const auto y = [=](idx j) { return row(x, mdim_x, reversed ? n + 1 - j : j); };
   const idx g = (n + 1) / 2;
-  fft_storage::copy_row<T>(m, y(1), row(t, mdim, 1));
+  const double* y1 = y(1);
+  double* t1 = row(t, mdim_t, 1);
+  each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
+    U v;
+    load(v, y1 + s);
+    store(t1 + at, v);
+  });
   for (idx k = 2; k <= g; ++k) {
     const idx kc = n + 2 - k;
     const double *yk = y(k), *ykc = y(kc);
-    double *tk = row(t, mdim, k), *tkc = row(t, mdim, kc);
+    double *tk = row(t, mdim_t, k), *tkc = row(t, mdim_t, kc);
     const double c = table[k - 2];
     const double d = table[kc - 2];
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
       U p, q;
       load(p, yk + s);
       load(q, ykc + s);
       const U a = p + q;
       const U b = p - q;
-      store(tk + s, c * b + d * a);
-      store(tkc + s, c * a - d * b);
+      store(tk + at, c * b + d * a);
+      store(tkc + at, c * a - d * b);
     });
   }
   if (n % 2 == 0) {
     const double* ym = y(g + 1);
-    double* tm = row(t, mdim, g + 1);
+    double* tm = row(t, mdim_t, g + 1);
     const double c = table[g - 1];
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
       U v;
       load(v, ym + s);
-      store(tm + s, c * (v + v));
+      store(tm + at, c * (v + v));
     });
   }
 }
@@ -83,22 +95,22 @@ FFT_INLINE inline void fold_forward(idx m, idx n, const double* x, double* t, id
 // Forward post-processing, t into x: butterflies on each packed (Re, Im)
 // pair and the factor 1/2; the sine negates every even-numbered output.
 template <class T>
-FFT_INLINE inline void unfold_forward(idx m, idx n, const double* t, double* x, idx mdim,
-                                      bool negate_even) {
-  const double* t1 = row(t, mdim, 1);
-  double* x1 = row(x, mdim, 1);
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+FFT_INLINE inline void unfold_forward(idx m, idx n, const double* t, idx mdim_t, idx skip,
+                                      double* x, idx mdim_x, bool negate_even) {
+  const double* t1 = row(t, mdim_t, 1);
+  double* x1 = row(x, mdim_x, 1);
+  each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
     U v;
-    load(v, t1 + s);
+    load(v, t1 + at);
     store(x1 + s, 0.5 * v);
   });
   for (idx i = 3; i <= n; i += 2) {
-    const double *re = row(t, mdim, i - 1), *im = row(t, mdim, i);
-    double *xe = row(x, mdim, i - 1), *xo = row(x, mdim, i);
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    const double *re = row(t, mdim_t, i - 1), *im = row(t, mdim_t, i);
+    double *xe = row(x, mdim_x, i - 1), *xo = row(x, mdim_x, i);
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
       U a, b;
-      load(a, re + s);
-      load(b, im + s);
+      load(a, re + at);
+      load(b, im + at);
       const U v = a - b;
       U e = 0.5 * v;
       negate_if(negate_even, e);
@@ -107,11 +119,11 @@ FFT_INLINE inline void unfold_forward(idx m, idx n, const double* t, double* x, 
     });
   }
   if (n % 2 == 0) {
-    const double* tn = row(t, mdim, n);
-    double* xn = row(x, mdim, n);
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    const double* tn = row(t, mdim_t, n);
+    double* xn = row(x, mdim_x, n);
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
       U v;
-      load(v, tn + s);
+      load(v, tn + at);
       U e = 0.5 * v;
       negate_if(negate_even, e);
       store(xn + s, e);
@@ -123,35 +135,35 @@ FFT_INLINE inline void unfold_forward(idx m, idx n, const double* t, double* x, 
 // even-numbered element negated (sine): undo the butterflies on each packed
 // (Re, Im) pair; the terms that have no partner count twice.
 template <class T>
-FFT_INLINE inline void fold_backward(idx m, idx n, const double* x, double* t, idx mdim,
-                                     bool negate_even) {
-  const double* x1 = row(x, mdim, 1);
-  double* t1 = row(t, mdim, 1);
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+FFT_INLINE inline void fold_backward(idx m, idx n, const double* x, idx mdim_x, double* t,
+                                     idx mdim_t, idx skip, bool negate_even) {
+  const double* x1 = row(x, mdim_x, 1);
+  double* t1 = row(t, mdim_t, 1);
+  each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
     U v;
     load(v, x1 + s);
-    store(t1 + s, v + v);
+    store(t1 + at, v + v);
   });
   for (idx i = 3; i <= n; i += 2) {
-    const double *xe = row(x, mdim, i - 1), *xo = row(x, mdim, i);
-    double *re = row(t, mdim, i - 1), *im = row(t, mdim, i);
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    const double *xe = row(x, mdim_x, i - 1), *xo = row(x, mdim_x, i);
+    double *re = row(t, mdim_t, i - 1), *im = row(t, mdim_t, i);
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
       U e, o;
       load(e, xe + s);
       load(o, xo + s);
       negate_if(negate_even, e);
-      store(re + s, e + o);
-      store(im + s, o - e);
+      store(re + at, e + o);
+      store(im + at, o - e);
     });
   }
   if (n % 2 == 0) {
-    const double* xn = row(x, mdim, n);
-    double* tn = row(t, mdim, n);
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    const double* xn = row(x, mdim_x, n);
+    double* tn = row(t, mdim_t, n);
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
       U e;
       load(e, xn + s);
       negate_if(negate_even, e);
-      store(tn + s, e + e);
+      store(tn + at, e + e);
     });
   }
 }
@@ -160,27 +172,27 @@ FFT_INLINE inline void fold_backward(idx m, idx n, const double* x, double* t, i
 // rotate each mirror pair back by the quarter-wave angle, unfold sum and
 // difference, and apply the factor 1/2.
 template <class T>
-FFT_INLINE inline void unfold_backward(idx m, idx n, const double* t, double* x, idx mdim,
-                                       const double* table, bool reversed) {
-  const auto z = [=](idx j) { return row(x, mdim, reversed ? n + 1 - j : j); };
+FFT_INLINE inline void unfold_backward(idx m, idx n, const double* t, idx mdim_t, idx skip,
+                                       double* x, idx mdim_x, const double* table, bool reversed) {
+  const auto z = [=](idx j) { return row(x, mdim_x, reversed ? n + 1 - j : j); };
   const idx g = (n + 1) / 2;
-  const double* t1 = row(t, mdim, 1);
+  const double* t1 = row(t, mdim_t, 1);
   double* z1 = z(1);
-  each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+  each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
     U v;
-    load(v, t1 + s);
+    load(v, t1 + at);
     store(z1 + s, 0.5 * (v + v));
   });
   for (idx k = 2; k <= g; ++k) {
     const idx kc = n + 2 - k;
-    const double *tk = row(t, mdim, k), *tkc = row(t, mdim, kc);
+    const double *tk = row(t, mdim_t, k), *tkc = row(t, mdim_t, kc);
     double *zk = z(k), *zkc = z(kc);
     const double c = table[k - 2];
     const double d = table[kc - 2];
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
       U p, q;
-      load(p, tk + s);
-      load(q, tkc + s);
+      load(p, tk + at);
+      load(q, tkc + at);
       const U a = c * q + d * p;
       const U b = c * p - d * q;
       store(zk + s, 0.5 * (a + b));
@@ -188,35 +200,59 @@ FFT_INLINE inline void unfold_backward(idx m, idx n, const double* t, double* x,
     });
   }
   if (n % 2 == 0) {
-    const double* tm = row(t, mdim, g + 1);
+    const double* tm = row(t, mdim_t, g + 1);
     double* zm = z(g + 1);
     const double c = table[g - 1];
-    each_sequence<T>(m, [=]<class U>(idx s) FFT_INLINE {
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
       U v;
-      load(v, tm + s);
+      load(v, tm + at);
       store(zm + s, 0.5 * (c * (v + v)));
     });
   }
 }
 
-// Length n >= 3: the FFT runs on the scratch array, with the data array as
-// its scratch.
-template <class T>
-FFT_INLINE inline void forward_fft(idx m, idx n, double* data, double* scratch, idx mdim,
-                                   const double* table, bool sine) {
-  fold_forward<T>(m, n, data, scratch, mdim, table, sine);
-  real_fft_forward(static_cast<std::int32_t>(m), static_cast<std::int32_t>(n), scratch, data,
-                   static_cast<std::int32_t>(mdim), table + n);
-  unfold_forward<T>(m, n, scratch, data, mdim, sine);
-}
+// Sequences at least for groups. Measured at n = 256 and 1024, m = 32 .. 48,
+// against the whole arrays: groups took up to 14% longer on AVX2 and 12%
+// on AVX-512 (at n = 1024); from m = 64 on, 0.8 to 1.0 of the time.
+constexpr idx least_in_groups = 64;
 
-template <class T>
-FFT_INLINE inline void backward_fft(idx m, idx n, double* data, double* scratch, idx mdim,
-                                    const double* table, bool sine) {
-  fold_backward<T>(m, n, data, scratch, mdim, sine);
-  real_fft_backward(static_cast<std::int32_t>(m), static_cast<std::int32_t>(n), scratch, data,
-                    static_cast<std::int32_t>(mdim), table + n);
-  unfold_backward<T>(m, n, scratch, data, mdim, table, sine);
+// Length n >= 3: the FFT on the scratch array, with the data array as its
+// scratch, or in groups of parts (trig_blocks.h) on the paths with vectors
+// (the plain path, measured at n = 256 and m = 256, took 5% longer in
+// groups).
+template <bool forward, class T>
+FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
+                                   const double* table, bool sine) {
+  const auto fft = [=](idx count, double* x, double* y, idx dim) FFT_INLINE {
+    const auto fft_of = forward ? real_fft_forward : real_fft_backward;
+    fft_of(static_cast<std::int32_t>(count), static_cast<std::int32_t>(n), x, y,
+           static_cast<std::int32_t>(dim), table + n);
+  };
+  const auto fold = [=](idx count, const double* x, double* t, idx mdim_t, idx skip) FFT_INLINE {
+    if constexpr (forward)
+      fold_forward<T>(count, n, x, mdim, t, mdim_t, skip, table, sine);
+    else
+      fold_backward<T>(count, n, x, mdim, t, mdim_t, skip, sine);
+  };
+  const auto unfold = [=](idx count, const double* t, idx mdim_t, idx skip, double* x) FFT_INLINE {
+    if constexpr (forward)
+      unfold_forward<T>(count, n, t, mdim_t, skip, x, mdim, sine);
+    else
+      unfold_backward<T>(count, n, t, mdim_t, skip, x, mdim, table, sine);
+  };
+  if (fft_simd::lanes<T> == 1 || !fft_blocks::runs_in_groups(m, mdim) || m < least_in_groups) {
+    fold(m, data, scratch, mdim, 0);
+    fft(m, scratch, data, mdim);
+    unfold(m, scratch, mdim, 0, data);
+    return;
+  }
+  constexpr idx B = fft_blocks::block;
+  fft_blocks::each_group(m, n, data, scratch,
+                         [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
+                           fold(count, data + s0, parts, B, skip);
+                           fft_blocks::each_part(count, parts, skip, other, fft);
+                           unfold(count, parts, B, skip, data + s0);
+                         });
 }
 
 // The transforms of length n >= 3 on the code path's elements T.
@@ -225,15 +261,10 @@ struct through_fft_body {
   template <class T>
   FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
                              const double* table) const {
-    const bool alone = m == 1 && mdim == 1;
-    if (forward && alone)
-      forward_fft<T>(1, n, data, scratch, 1, table, sine);
-    else if (forward)
-      forward_fft<T>(m, n, data, scratch, mdim, table, sine);
-    else if (alone)
-      backward_fft<T>(1, n, data, scratch, 1, table, sine);
+    if (m == 1 && mdim == 1)
+      through_fft<forward, T>(1, n, data, scratch, 1, table, sine);
     else
-      backward_fft<T>(m, n, data, scratch, mdim, table, sine);
+      through_fft<forward, T>(m, n, data, scratch, mdim, table, sine);
   }
 };
 

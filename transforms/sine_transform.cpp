@@ -15,65 +15,64 @@
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
 #include "transforms/sequence_storage.h"
+#include "transforms/trig_blocks.h"
 #include "transforms/two_point.h"
 
 namespace {
 
+using fft_blocks::each_column;
 using fft_simd::idx;
 using fft_simd::lanes;
 using fft_simd::load;
 using fft_simd::store;
-using fft_storage::copy_row;
 using fft_storage::each_sequence;
 using fft_storage::in_groups;
 using fft_storage::row;
+
+// Each pass of many sequences runs between the data array x (rows mdim_x
+// apart) and t (rows mdim_t apart, skip further between parts), a sequence
+// at offset s in the rows of x and at in those of t
+// (fft_blocks::each_column): t is a group's parts in the scratch array, or
+// the scratch array itself. The passes run along the rows, up to chunk
+// sequences at a time, whose running sums wait in an array of that size.
+constexpr idx chunk = fft_blocks::most_parts * fft_blocks::block;
 
 // Fold x into the FFT input t(1..n+1): t(1) = 0, and each mirror pair
 // x_k, x_(n+1-k) gives t(k+1) and t(n+2-k); the middle element of an odd
 // length has no partner, and its weight 2 sin(pi/2) = 2 applies to both
 // halves of the pair at once.
-template <class U, idx c>
-FFT_INLINE inline void fold_some(idx n, const double* x, idx mdim_x, double* t, idx mdim_t,
-                                 const double* weight, idx s0) {
-  constexpr idx W = lanes<U>;
-  const idx h = n / 2;
-  double* t1 = row(t, mdim_t, 1) + s0;
-  for (idx g = 0; g < c; ++g)
-    store(t1 + W * g, U{});
-  for (idx k = 1; k <= h; ++k) {
-    const idx kc = n + 1 - k;
-    const double* xk = row(x, mdim_x, k) + s0;
-    const double* xkc = row(x, mdim_x, kc) + s0;
-    double* tk = row(t, mdim_t, k + 1) + s0;
-    double* tkc = row(t, mdim_t, kc + 1) + s0;
-    const double w = weight[k - 1];
-    for (idx g = 0; g < c; ++g) {
-      U a, b;
-      load(a, xk + W * g);
-      load(b, xkc + W * g);
-      const U u = a - b;
-      const U v = w * (a + b);
-      store(tk + W * g, u + v);
-      store(tkc + W * g, v - u);
-    }
-  }
-  if (n % 2 == 1) {
-    const double* xm = row(x, mdim_x, h + 1) + s0;
-    double* tm = row(t, mdim_t, h + 2) + s0;
-    for (idx g = 0; g < c; ++g) {
-      U a;
-      load(a, xm + W * g);
-      store(tm + W * g, 4.0 * a);
-    }
-  }
-}
-
 template <class T>
 FFT_INLINE inline void fold(idx m, idx n, const double* x, idx mdim_x, double* t, idx mdim_t,
-                            const double* weight) {
-  const auto some = [=]<class U, idx c>(idx s0)
-                        FFT_INLINE { fold_some<U, c>(n, x, mdim_x, t, mdim_t, weight, s0); };
-  in_groups<T>(m, some);
+                            idx skip, const double* weight) {
+  const idx h = n / 2;
+  double* t1 = row(t, mdim_t, 1);
+  each_column<T>(m, skip, [=]<class U>(idx, idx at) FFT_INLINE { store(t1 + at, U{}); });
+  for (idx k = 1; k <= h; ++k) {
+    const idx kc = n + 1 - k;
+    const double* xk = row(x, mdim_x, k);
+    const double* xkc = row(x, mdim_x, kc);
+    double* tk = row(t, mdim_t, k + 1);
+    double* tkc = row(t, mdim_t, kc + 1);
+    const double w = weight[k - 1];
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
+      U a, b;
+      load(a, xk + s);
+      load(b, xkc + s);
+      const U u = a - b;
+      const U v = w * (a + b);
+      store(tk + at, u + v);
+      store(tkc + at, v - u);
+    });
+  }
+  if (n % 2 == 1) {
+    const double* xm = row(x, mdim_x, h + 1);
+    double* tm = row(t, mdim_t, h + 2);
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
+      U a;
+      load(a, xm + s);
+      store(tm + at, 4.0 * a);
+    });
+  }
 }
 
 // The same fold for a sequence held alone: lanes(T) pairs at a time, their
@@ -100,10 +99,55 @@ FFT_INLINE inline void fold_alone(idx n, const double* x, double* t, const doubl
 
 // Unpack the FFT result t into x: y_(2q) = -Im T_q, and the odd outputs are
 // the running sums y_1 = T_0 / 2, y_(2q+1) = y_(2q-1) + Re T_q, each scaled
-// by r = sqrt(0.5) once the next sum is formed. The running sums of c
-// elements U of sequences side by side stay in registers. Every row of t is
-// read before the row of x at the same place is written, so x may be t
-// itself (with mdim_x = mdim_t).
+// by r = sqrt(0.5) once the next sum is formed.
+template <class T>
+FFT_INLINE inline void unpack(idx m, idx n, const double* t, idx mdim_t, idx skip, double* x,
+                              idx mdim_x, double r) {
+  alignas(64) double odd[chunk];  // y_(i-2) before scaling
+  const double* t1 = row(t, mdim_t, 1);
+  each_column<T>(m, skip, [=, &odd]<class U>(idx s, idx at) FFT_INLINE {
+    U v;
+    load(v, t1 + at);
+    store(odd + s, 0.5 * v);
+  });
+  idx i = 3;
+  for (; i <= n; i += 2) {
+    double* xa = row(x, mdim_x, i - 2);
+    double* xb = row(x, mdim_x, i - 1);
+    const double* tb = row(t, mdim_t, i - 1);
+    const double* tc = row(t, mdim_t, i);
+    each_column<T>(m, skip, [=, &odd]<class U>(idx s, idx at) FFT_INLINE {
+      U vb, vc, o;
+      load(vc, tc + at);
+      load(vb, tb + at);
+      load(o, odd + s);
+      store(xb + s, r * -vc);
+      store(xa + s, r * o);
+      store(odd + s, o + vb);
+    });
+  }
+  double* xl = row(x, mdim_x, i - 2);
+  each_column<T>(m, skip, [=, &odd]<class U>(idx s, idx) FFT_INLINE {
+    U o;
+    load(o, odd + s);
+    store(xl + s, r * o);
+  });
+  if (n % 2 == 0) {
+    double* xn = row(x, mdim_x, n);
+    const double* tn = row(t, mdim_t, n + 1);
+    each_column<T>(m, skip, [=]<class U>(idx s, idx at) FFT_INLINE {
+      U v;
+      load(v, tn + at);
+      store(xn + s, r * -v);
+    });
+  }
+}
+
+// The same unpacking of all the sequences, for fewer than run in groups on
+// the paths with vectors: the running sums of c elements U of sequences
+// side by side (fft_storage::in_groups) stay in registers. (Measured at
+// n = 255 and 1023, m = 8 .. 100: up to 1.45 times as fast on AVX-512 as
+// the unpacking above, whose running sums wait in memory.)
 template <class U, idx c>
 FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim_x, const double* t, idx mdim_t,
                                    double r, idx s0) {
@@ -144,56 +188,38 @@ FFT_INLINE inline void unpack_some(idx n, double* x, idx mdim_x, const double* t
 }
 
 template <class T>
-FFT_INLINE inline void unpack(idx m, idx n, double* x, idx mdim_x, const double* t, idx mdim_t,
-                              double r) {
+FFT_INLINE inline void unpack_in_registers(idx m, idx n, double* x, idx mdim_x, const double* t,
+                                           idx mdim_t, double r) {
   const auto some = [=]<class U, idx c>(idx s0)
                         FFT_INLINE { unpack_some<U, c>(n, x, mdim_x, t, mdim_t, r, s0); };
   in_groups<T>(m, some);
 }
 
-// Many sequences run in blocks of this many, each folded into a part of the
-// scratch array with its rows side by side (mdim = the block) and put
-// through the FFT there, so that its rows stay in cache from one step to
-// the next. Measured at n = 59 to 4095 and m = 256, sixteen sequences, two
-// vectors a row, are best on AVX-512 by far; the plain and AVX2 paths,
-// whose time goes mostly into the FFT, gain a little from 32 to 128 and
-// take 64. (Blocks left in their columns of the data array measured slower
-// than none.)
+// The fold of m sequences between arrays of one part each (skip 0), c
+// elements U side by side at a time (fft_storage::in_groups): the loops
+// along each row then have a count fixed at compile time. (Measured at
+// n = 255, m = 8 and 40 on AVX-512: the rows in loops of a count known
+// only at run time took 6 to 9% longer.)
 template <class T>
-constexpr idx sequence_block = lanes<T> >= 8 ? 16 : 64;
-
-// A block is unpacked straight into its columns of the data array, unless
-// the rows of that array are a multiple of rows_in_few_sets doubles (2 KiB)
-// apart: then all rows of a block's columns fall in one or two of the 64
-// cache sets that a 4 KiB span covers, and the stores into them took more
-// time than the FFT (n = 255, m = 256 and 512). Such blocks are unpacked in
-// place instead, and every parts_together of them are copied into the data
-// array together, in runs of that many blocks a row. (The plain path, whose
-// time goes mostly into the FFT, measured slower that way.)
-constexpr idx rows_in_few_sets = 256;
-constexpr idx parts_together = 4;
-
-// Rows 1..n of sequences s0 .. s0+count-1 of the data array from their
-// parts in scratch: the part of the block that starts at sequence s0 + q
-// holds its rows at scratch + q (n+1), block elements apart (fewer in a
-// short last part).
-template <class T>
-FFT_INLINE inline void rows_from_parts(idx count, idx n, double* data, idx mdim,
-                                       const double* scratch, idx block) {
-  for (idx j = 1; j <= n; ++j) {
-    double* const to = row(data, mdim, j);
-    for (idx q = 0; q < count; q += block) {
-      const idx mb = count - q < block ? count - q : block;
-      copy_row<T>(mb, row(scratch + q * (n + 1), mb, j), to + q);
-    }
-  }
+FFT_INLINE inline void fold_in_groups(idx m, idx n, const double* x, idx mdim_x, double* t,
+                                      idx mdim_t, const double* weight) {
+  in_groups<T>(m, [=]<class U, idx c>(idx s0) FFT_INLINE {
+    fold<U>(c * lanes<U>, n, x + s0, mdim_x, t + s0, mdim_t, 0, weight);
+  });
 }
 
-// Length n >= 3: fold, one FFT of length n+1, unpack. The FFT runs on the
-// scratch array with the data array as its scratch, or block by block when
-// there is room for two blocks in it: with mdim = m the scratch array is
-// m (n+1) doubles, all of them the transform's (with a larger mdim, rows
-// m+1..mdim are the caller's).
+// Sequences at least, on the paths with vectors, for groups of two parts
+// unpacked along the rows of the whole group; fewer run a part a group,
+// folded and unpacked with their running sums in registers, the unpacking
+// into its columns of the data array. Measured at n = 255 and 1023,
+// m = 32 .. 100, on AVX-512: two parts unpacked along the rows took up to
+// 16% longer than one part a group, the way of the transform before
+// groups; at m = 256 two parts took 0.92 to 0.96 of its time.
+constexpr idx rows_of_groups = 128;
+
+// Length n >= 3: fold, one FFT of length n+1, unpack; in groups of parts
+// (trig_blocks.h), or else with the FFT on the scratch array, the data
+// array as its scratch.
 template <class T>
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table) {
@@ -211,39 +237,41 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     // where they fill the time the chain leaves idle.
     fold_alone<T>(n, data, scratch, table);
     fft(1, scratch, data, 1);
-    unpack<T>(1, n, data, 1, scratch, 1, r);
+    unpack<T>(1, n, scratch, 1, 0, data, 1, r);
     return;
   }
-  constexpr idx block = sequence_block<T>;
-  if (mdim != m || m < 2 * block) {
-    fold<T>(m, n, data, mdim, scratch, mdim, table);
+  if (!fft_blocks::runs_in_groups(m, mdim) && lanes<T> != 1) {
+    fold_in_groups<T>(m, n, data, mdim, scratch, mdim, table);
     fft(m, scratch, data, mdim);
-    unpack<T>(m, n, data, mdim, scratch, mdim, r);
+    unpack_in_registers<T>(m, n, data, mdim, scratch, mdim, r);
     return;
   }
-  // Parts of up to parts_together blocks at the start of the scratch array
-  // (one when the blocks are unpacked straight into the data array), and a
-  // block's room after them for the FFT's scratch.
-  const bool in_place = lanes<T> > 1 && mdim % rows_in_few_sets == 0;
-  const idx most = in_place ? parts_together : 1;
-  const idx parts = m / block - 1 < most ? m / block - 1 : most;
-  const idx group = parts * block;
-  double* const fft_scratch = scratch + group * (n + 1);
-  for (idx g0 = 0; g0 < m; g0 += group) {
-    const idx gm = m - g0 < group ? m - g0 : group;
-    for (idx q = 0; q < gm; q += block) {
-      const idx mb = gm - q < block ? gm - q : block;
-      double* const part = scratch + q * (n + 1);
-      fold<T>(mb, n, data + g0 + q, mdim, part, mb, table);
-      fft(mb, part, fft_scratch, mb);
-      if (in_place)
-        unpack<T>(mb, n, part, mb, part, mb, r);
-      else
-        unpack<T>(mb, n, data + g0 + q, mdim, part, mb, r);
-    }
-    if (in_place)
-      rows_from_parts<T>(gm, n, data + g0, mdim, scratch, block);
+  if (!fft_blocks::runs_in_groups(m, mdim)) {
+    for (idx c0 = 0; c0 < m; c0 += chunk)
+      fold<T>(m - c0 < chunk ? m - c0 : chunk, n, data + c0, mdim, scratch + c0, mdim, 0, table);
+    fft(m, scratch, data, mdim);
+    for (idx c0 = 0; c0 < m; c0 += chunk)
+      unpack<T>(m - c0 < chunk ? m - c0 : chunk, n, scratch + c0, mdim, 0, data + c0, mdim, r);
+    return;
   }
+  constexpr idx B = fft_blocks::block;
+  const bool by_parts = lanes<T> != 1 && m < rows_of_groups;
+  fft_blocks::each_group(
+      m, n + 1, data, scratch,
+      [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
+        if (by_parts) {
+          // One part (count <= B), its rows count doubles apart, so that a
+          // short last part fills the cache lines it takes.
+          fold_in_groups<T>(count, n, data + s0, mdim, parts, count, table);
+          fft(count, parts, other, count);
+          unpack_in_registers<T>(count, n, data + s0, mdim, parts, count, r);
+          return;
+        }
+        fold<T>(count, n, data + s0, mdim, parts, B, skip, table);
+        fft_blocks::each_part(count, parts, skip, other, fft);
+        unpack<T>(count, n, parts, B, skip, data + s0, mdim, r);
+      },
+      by_parts ? 1 : fft_blocks::most_parts);
 }
 
 struct through_fft_body {

@@ -10,6 +10,7 @@
 
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
+#include "transforms/tests/code_paths.h"
 #include "transforms/tests/sequence_block.h"
 #include "transforms/tests/trig_transform_checks.h"
 
@@ -111,6 +112,30 @@ TEST(CosineTransform, SameBitsAsTheStepByStepDefinition) {
   for (int n : {4, 5, 6, 7, 61, 64, 256, 257}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     trig_check::expect_same_bits(cosine, cosine_step_by_step, n);
+  }
+}
+
+// Many sequences run in groups of blocks of 16 through the scratch array;
+// the step-by-step version runs each step on all of them at once. Layouts
+// with one part a group and a last block short of full on the plain path
+// (33, 40; in place on the paths with vectors), two parts and a last group
+// short of full (200), spare rows (130 of 137), which run in the data
+// array, and rows 2 KiB and 4 KiB apart.
+class CosineTransformOnEachPath : public test_paths::on_each_path {};
+INSTANTIATE_ON_EACH_PATH(CosineTransformOnEachPath);
+
+// Data arrays off a cache line run the sequences up to the next line as a
+// group of their own.
+TEST_P(CosineTransformOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
+  trig_check::expect_same_bits_at_every_line_offset(cosine, 257, 256);
+}
+
+TEST_P(CosineTransformOnEachPath, GroupsGiveTheBitsOfTheStepByStepDefinition) {
+  for (int n : {4, 5, 6, 257}) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    trig_check::expect_same_bits(
+        cosine, cosine_step_by_step, n,
+        {{33, 33}, {40, 40}, {200, 200}, {130, 137}, {256, 256}, {512, 512}});
   }
 }
 

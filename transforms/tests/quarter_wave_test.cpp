@@ -10,6 +10,7 @@
 
 #include "transforms/real_fft.h"
 #include "transforms/rounded_trig.h"
+#include "transforms/tests/code_paths.h"
 #include "transforms/tests/sequence_block.h"
 #include "transforms/tests/trig_transform_checks.h"
 
@@ -225,6 +226,33 @@ TEST(QuarterWave, SameBitsAsTheStepByStepDefinition) {
     for (int n : {3, 4, 5, 6, 7, 60, 63, 255, 256}) {
       SCOPED_TRACE(std::string(q.name) + ", n = " + std::to_string(n));
       trig_check::expect_same_bits(q.tr, q.step_by_step, n);
+    }
+  }
+}
+
+// Many sequences run in groups of blocks of 16 through the scratch array;
+// the step-by-step version runs each step on all of them at once. Layouts
+// below the count for groups (33, 40), two parts and a last group short of
+// full (200), spare rows (130 of 137), and rows 2 KiB and 4 KiB apart.
+class QuarterWaveOnEachPath : public test_paths::on_each_path {};
+INSTANTIATE_ON_EACH_PATH(QuarterWaveOnEachPath);
+
+// Data arrays off a cache line run the sequences up to the next line as a
+// group of their own.
+TEST_P(QuarterWaveOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
+  for (const named_transform& q : all) {
+    SCOPED_TRACE(q.name);
+    trig_check::expect_same_bits_at_every_line_offset(q.tr, 256, 256);
+  }
+}
+
+TEST_P(QuarterWaveOnEachPath, GroupsGiveTheBitsOfTheStepByStepDefinition) {
+  for (const named_transform& q : all) {
+    for (int n : {5, 6, 255}) {
+      SCOPED_TRACE(std::string(q.name) + ", n = " + std::to_string(n));
+      trig_check::expect_same_bits(
+          q.tr, q.step_by_step, n,
+          {{33, 33}, {40, 40}, {200, 200}, {130, 137}, {256, 256}, {512, 512}});
     }
   }
 }

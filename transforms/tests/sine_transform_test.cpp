@@ -125,21 +125,28 @@ TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
   }
 }
 
-// Many sequences side by side (mdim = m) run in blocks (of 16 on AVX-512,
-// 64 on the other paths) through the scratch array; the step-by-step
-// version runs each step on all of them at once. Layouts with a last block
-// short of full, one with spare rows, which runs without blocks, and rows
-// 2 KiB and 4 KiB apart, whose blocks are unpacked in place and copied back
-// a few at a time (with a last group short of full on the paths with blocks
-// of 64).
+// Many sequences side by side (mdim = m) run in groups of blocks of 16
+// through the scratch array; the step-by-step version runs each step on all
+// of them at once. Layouts with one part a group on the paths with vectors
+// and a last block short of full (33, 40), two parts and a last group short
+// of full (200), spare rows (130 of 137), which run on the whole arrays,
+// and rows 2 KiB and 4 KiB apart.
 class SineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(SineTransformOnEachPath);
+
+// Data arrays off a cache line run the sequences up to the next line as a
+// group of their own, in groups of two parts (256) and of one (40).
+TEST_P(SineTransformOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
+  trig_check::expect_same_bits_at_every_line_offset(sine, 255, 256);
+  trig_check::expect_same_bits_at_every_line_offset(sine, 255, 40);
+}
 
 TEST_P(SineTransformOnEachPath, BlocksGiveTheBitsOfTheStepByStepDefinition) {
   for (int n : {5, 6, 255}) {
     SCOPED_TRACE("n = " + std::to_string(n));
-    trig_check::expect_same_bits(sine, sine_step_by_step, n,
-                                 {{33, 33}, {200, 200}, {130, 137}, {256, 256}, {512, 512}});
+    trig_check::expect_same_bits(
+        sine, sine_step_by_step, n,
+        {{33, 33}, {40, 40}, {200, 200}, {130, 137}, {256, 256}, {512, 512}});
   }
 }
 

@@ -189,6 +189,43 @@ inline void expect_same_bits(const transform& tr, transform_fn step_by_step, int
   }
 }
 
+// m sequences (mdim = m) with the data and scratch arrays starting 0 .. 7
+// doubles past a cache line: each placement gives the bits of the first
+// (where the sequences up to the next line may run apart from the rest).
+inline void expect_same_bits_at_every_line_offset(const transform& tr, int n, int m) {
+  const std::vector<double> table = table_for(tr.init, n);
+  const std::size_t count = static_cast<std::size_t>(m) * (n + tr.extra);
+  std::vector<double> input(count);
+  for (std::size_t i = 0; i < count; ++i)
+    input[i] = std::sin(0.37 * static_cast<double>(i)) * 0.5;
+  std::vector<double> first;
+  for (int offset = 0; offset < 8; ++offset) {
+    SCOPED_TRACE("arrays " + std::to_string(offset) + " doubles past a line");
+    std::vector<double> data_store(count + 16), scratch_store(count + 16);
+    const auto placed = [offset](std::vector<double>& v) {
+      const auto at = reinterpret_cast<std::uintptr_t>(v.data());
+      return v.data() + ((64 - at % 64) % 64) / sizeof(double) + offset;
+    };
+    double* data = placed(data_store);
+    double* scratch = placed(scratch_store);
+    std::copy(input.begin(), input.end(), data);
+    tr.apply(m, n, data, scratch, m, table.data());
+    std::vector<double> result(data, data + count);
+    if (offset == 0) {
+      first = result;
+      continue;
+    }
+    for (int s = 1; s <= m; ++s) {
+      for (int j = 1; j <= n; ++j) {
+        const std::size_t at =
+            static_cast<std::size_t>(s - 1) + static_cast<std::size_t>(m) * (j - 1);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(result[at]), std::bit_cast<std::uint64_t>(first[at]))
+            << "s = " << s << ", j = " << j;
+      }
+    }
+  }
+}
+
 // Element j of sequence s in the multi-sequence storage, for the plain
 // step-by-step versions in the tests.
 inline double& at(double* a, int mdim, int s, int j) {
