@@ -516,6 +516,100 @@ FFT_INLINE inline void run_alone(const plan& pl, const factor_walk& f, idx n, do
   }
 }
 
+// The pass of the last factor (D = 1) of a sequence held alone, on eight
+// groups side by side (L of them, a whole number of sets of eight), where
+// its straight side is the caller's array (the input forward, the output
+// backward) and starts s = 2, 4 or 6 doubles past a line. With D = 1 that
+// side holds group k of slice j at k - 1 + L(j - 1), the sets of groups one
+// after another: a vector from a line holds the last 8 - s groups of one set
+// and the first s of the next. So it moves by whole lines, each vector
+// joined from two of them (forward) or from the results of two sets
+// (backward); only the first and last set of each slice straddle a line.
+// The packed side, rows of eight at lanes (the first row at lane0), is
+// read or written as pass_in_lanes would.
+template <idx s>
+FFT_INLINE inline void join(f64x8& v, const f64x8& a, const f64x8& b) {
+  v = __builtin_shufflevector(a, b, s, s + 1, s + 2, s + 3, s + 4, s + 5, s + 6, s + 7);
+}
+template <direction dir, int p, idx s>
+FFT_INLINE inline void flat_side_pass(idx L, const double* a, double* b, double* lane0, bool scaled,
+                                      double scale) {
+  const fft_radix::radix<p> r;
+  const idx sets = L / 8;
+  f64x8 u[p], v[p], before[p] = {};
+  for (idx kb = 0; kb < sets; ++kb) {
+    const bool edge = kb == 0 || kb == sets - 1;
+    for (int j = 0; j < p; ++j) {
+      if constexpr (dir == direction::forward) {
+        const double* row = a + L * j + 8 * kb;
+        if (edge) {
+          load(u[j], row);
+        } else {
+          f64x8 lo, hi;
+          load(lo, row - s);
+          load(hi, row - s + 8);
+          join<s>(u[j], lo, hi);
+        }
+      } else {
+        load(u[j], j == 0 && kb == 0 ? lane0 : a + 8 * (j + p * kb));
+      }
+    }
+    if constexpr (dir == direction::forward)
+      r.forward_first(u, v);
+    else
+      r.backward_first(u, v);
+    for (int j = 0; j < p; ++j) {
+      if (scaled)
+        v[j] = scale * v[j];
+      if constexpr (dir == direction::forward) {
+        store(j == 0 && kb == 0 ? lane0 : b + 8 * (j + p * kb), v[j]);
+      } else {
+        double* const row = b + L * j + 8 * kb;
+        if (edge)
+          store(row, v[j]);
+        if (kb > 0) {
+          f64x8 w;
+          join<8 - s>(w, before[j], v[j]);
+          store(row - s, w);
+        }
+        before[j] = v[j];
+      }
+    }
+  }
+}
+template <direction dir, idx s>
+struct flat_side_body {
+  template <class>
+  FFT_INLINE void operator()(idx p, idx L, const double* a, double* b, double* lane0, bool scaled,
+                             double scale) const {
+    if (p == 3)
+      return flat_side_pass<dir, 3, s>(L, a, b, lane0, scaled, scale);
+    if (p == 4)
+      return flat_side_pass<dir, 4, s>(L, a, b, lane0, scaled, scale);
+    flat_side_pass<dir, 5, s>(L, a, b, lane0, scaled, scale);
+  }
+};
+// Whether step s, from now into other, is such a pass, with eight sets or
+// more (with fewer, the sets at the two ends, which straddle and store
+// twice, cost more than the lines save).
+inline bool flat_side_fits(const step& s, const pass_geometry& g, bool fwd, const double* now,
+                           const double* other) {
+  const idx past = fft_plan::doubles_past_line(fwd ? now : other);
+  return s.what == step::kind::pass && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
+         g.p <= 5 && g.L % 8 == 0 && g.L >= 64 && past % 2 == 0 && past != 0;
+}
+template <direction dir, class Target>
+FFT_INLINE inline void flat_side_on(const step& s, const pass_geometry& g, const double* a,
+                                    double* b, double* lane0, double scale) {
+  const idx past = fft_plan::doubles_past_line(dir == direction::forward ? a : b);
+  if (past == 2)
+    Target::template run_apart<flat_side_body<dir, 2>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+  else if (past == 4)
+    Target::template run_apart<flat_side_body<dir, 4>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+  else
+    Target::template run_apart<flat_side_body<dir, 6>>(g.p, g.L, a, b, lane0, s.scaled, scale);
+}
+
 // The lengths whose sequence held alone runs a plan formed while
 // compiling, its passes inlined into one function with their lengths
 // known: the same passes in the same forms as run_alone runs them, without
@@ -548,6 +642,29 @@ constexpr idx fixed_twiddles(int q) {
   for (int k = 0; k < q; ++k)
     at += (fixed_walk<n>.pass[k].p - 1) * fixed_walk<n>.pass[k].D;
   return at;
+}
+
+// The pass of the last factor (D = 1) of a plan formed while compiling,
+// on eight groups side by side, where its straight side (the data array)
+// starts off a line: on whole lines of it, as run_alone_lined runs it;
+// false where that side starts on a line.
+template <direction dir, int p, idx L, bool scaled>
+FFT_INLINE inline bool fixed_flat_side(double* in, double* out, double scale) {
+  constexpr bool fwd = dir == direction::forward;
+  double* const lane0 = fwd ? out : in;
+  switch (fft_plan::doubles_past_line(fwd ? in : out)) {
+    case 2:
+      flat_side_pass<dir, p, 2>(L, in, out, lane0, scaled, scale);
+      return true;
+    case 4:
+      flat_side_pass<dir, p, 4>(L, in, out, lane0, scaled, scale);
+      return true;
+    case 6:
+      flat_side_pass<dir, p, 6>(L, in, out, lane0, scaled, scale);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Step t of the plan of length n: the pass or the scaling inlined, the pass
@@ -586,11 +703,20 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
                              .four_lanes = s.in == arrangement::four_lanes,
                              .halves = s.in == arrangement::lanes8_halves,
                              .scaled = s.scaled};
+    const double* const in = a.current;
+    double* const out = a.other();
+    // From 128 groups on backward and 256 forward: below, the sets at the
+    // two ends cost about what the lines save.
+    if constexpr (fft_simd::lanes<T> == 8 && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
+                  g.p <= 5 && g.L % 8 == 0 && g.L >= (fwd ? 256 : 128)) {
+      if (fixed_flat_side<dir, g.p, g.L, s.scaled>(a.current, out, scale)) {
+        a.advance();
+        return;
+      }
+    }
     twiddles tw{};
     for (int q = 0; q < g.p - 1; ++q)
       tw.w[q] = twiddles_at + fixed_twiddles<n>(s.q) + q * g.D;
-    const double* const in = a.current;
-    double* const out = a.other();
     fft_passes::radix_pass<dir, T, form>(fft_radix::radix<g.p>{}, W, g.D, g.L / W, in, W, out, W,
                                          tw, scale, first_rows{in, out});
   }
@@ -604,17 +730,35 @@ struct fixed_body {
                              double scale) const {
     constexpr bool fwd = dir == direction::forward;
     constexpr idx lanes = fft_simd::lanes<T>;
-    // The steps, the first into first (the spare array or the scratch).
+    constexpr int count = fixed_plan<fwd, n, lanes>.count;
+    // The steps, the first into first (the spare array or the scratch), the
+    // others alternating between the scratch and the data array.
     const auto steps = [&](double* first) FFT_INLINE {
       pass_arrays a{data, 1, first, data, 1};
       [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
         ((fixed_step<dir, Target, T, n, t>(a, data, twiddles_at, scale), a.x = scratch), ...);
       }
-      (std::make_integer_sequence<int, fixed_plan<fwd, n, lanes>.count>{});
+      (std::make_integer_sequence<int, count>{});
     };
-    if constexpr (fixed_plan<fwd, n, lanes>.spare) {
+    if constexpr (count >= 3 && n <= fft_plan::spare_doubles) {
       alignas(64) double spare[n];
-      steps(spare);
+      if (fft_plan::doubles_past_line(data) != 0) {
+        // The data array off a line: the steps between the first and the
+        // last alternate between the scratch and the spare array, the last
+        // into the data array, which only the first step reads and only the
+        // last writes.
+        pass_arrays a{data, 1, nullptr, data, 1};
+        [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
+          ((a.x = t == count - 1             ? data
+                  : (count - 1 - t) % 2 == 0 ? spare
+                                             : scratch,
+            fixed_step<dir, Target, T, n, t>(a, data, twiddles_at, scale)),
+           ...);
+        }
+        (std::make_integer_sequence<int, count>{});
+      } else {
+        steps(fixed_plan<fwd, n, lanes>.spare ? spare : scratch);
+      }
     } else {
       steps(scratch);
     }
@@ -834,100 +978,6 @@ FFT_INLINE inline void regroup_lined(const step& s, const pass_geometry& g, doub
     regroup_on<Target, 1, 4>(R, g.L, from, to, lead, first);
   else
     regroup_on<Target, 4, 1>(R, g.L, from, to, lead, first);
-}
-
-// The pass of the last factor (D = 1) of a sequence held alone, on eight
-// groups side by side (L of them, a whole number of sets of eight), where
-// its straight side is the caller's array (the input forward, the output
-// backward) and starts s = 2, 4 or 6 doubles past a line. With D = 1 that
-// side holds group k of slice j at k - 1 + L(j - 1), the sets of groups one
-// after another: a vector from a line holds the last 8 - s groups of one set
-// and the first s of the next. So it moves by whole lines, each vector
-// joined from two of them (forward) or from the results of two sets
-// (backward); only the first and last set of each slice straddle a line.
-// The packed side, rows of eight at lanes (the first row at lane0), is
-// read or written as pass_in_lanes would.
-template <idx s>
-FFT_INLINE inline void join(f64x8& v, const f64x8& a, const f64x8& b) {
-  v = __builtin_shufflevector(a, b, s, s + 1, s + 2, s + 3, s + 4, s + 5, s + 6, s + 7);
-}
-template <direction dir, int p, idx s>
-FFT_INLINE inline void flat_side_pass(idx L, const double* a, double* b, double* lane0, bool scaled,
-                                      double scale) {
-  const fft_radix::radix<p> r;
-  const idx sets = L / 8;
-  f64x8 u[p], v[p], before[p] = {};
-  for (idx kb = 0; kb < sets; ++kb) {
-    const bool edge = kb == 0 || kb == sets - 1;
-    for (int j = 0; j < p; ++j) {
-      if constexpr (dir == direction::forward) {
-        const double* row = a + L * j + 8 * kb;
-        if (edge) {
-          load(u[j], row);
-        } else {
-          f64x8 lo, hi;
-          load(lo, row - s);
-          load(hi, row - s + 8);
-          join<s>(u[j], lo, hi);
-        }
-      } else {
-        load(u[j], j == 0 && kb == 0 ? lane0 : a + 8 * (j + p * kb));
-      }
-    }
-    if constexpr (dir == direction::forward)
-      r.forward_first(u, v);
-    else
-      r.backward_first(u, v);
-    for (int j = 0; j < p; ++j) {
-      if (scaled)
-        v[j] = scale * v[j];
-      if constexpr (dir == direction::forward) {
-        store(j == 0 && kb == 0 ? lane0 : b + 8 * (j + p * kb), v[j]);
-      } else {
-        double* const row = b + L * j + 8 * kb;
-        if (edge)
-          store(row, v[j]);
-        if (kb > 0) {
-          f64x8 w;
-          join<8 - s>(w, before[j], v[j]);
-          store(row - s, w);
-        }
-        before[j] = v[j];
-      }
-    }
-  }
-}
-template <direction dir, idx s>
-struct flat_side_body {
-  template <class>
-  FFT_INLINE void operator()(idx p, idx L, const double* a, double* b, double* lane0, bool scaled,
-                             double scale) const {
-    if (p == 3)
-      return flat_side_pass<dir, 3, s>(L, a, b, lane0, scaled, scale);
-    if (p == 4)
-      return flat_side_pass<dir, 4, s>(L, a, b, lane0, scaled, scale);
-    flat_side_pass<dir, 5, s>(L, a, b, lane0, scaled, scale);
-  }
-};
-// Whether step s, from now into other, is such a pass, with eight sets or
-// more (with fewer, the sets at the two ends, which straddle and store
-// twice, cost more than the lines save).
-inline bool flat_side_fits(const step& s, const pass_geometry& g, bool fwd, const double* now,
-                           const double* other) {
-  const idx past = fft_plan::doubles_past_line(fwd ? now : other);
-  return s.what == step::kind::pass && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
-         g.p <= 5 && g.L % 8 == 0 && g.L >= 64 && past % 2 == 0 && past != 0;
-}
-template <direction dir, class Target>
-FFT_INLINE inline void flat_side_on(const step& s, const pass_geometry& g, const double* a,
-                                    double* b, double* lane0, double scale) {
-  const idx past = fft_plan::doubles_past_line(dir == direction::forward ? a : b);
-  if (past == 2)
-    Target::template run_apart<flat_side_body<dir, 2>>(g.p, g.L, a, b, lane0, s.scaled, scale);
-  else if (past == 4)
-    Target::template run_apart<flat_side_body<dir, 4>>(g.p, g.L, a, b, lane0, s.scaled, scale);
-  else
-    Target::template run_apart<flat_side_body<dir, 6>>(g.p, g.L, a, b, lane0, s.scaled, scale);
 }
 
 // The steps of plan pl on a sequence held alone whose data or scratch
