@@ -741,17 +741,24 @@ struct fixed_body {
       (std::make_integer_sequence<int, count>{});
     };
     if constexpr (count >= 3 && n <= fft_plan::spare_doubles) {
+      // Up to half the spare array's length, a second one stands in for a
+      // scratch array off a line (the two take no more stack than the
+      // longest spare array).
+      constexpr bool own_scratch = 2 * n <= fft_plan::spare_doubles;
       alignas(64) double spare[n];
-      if (fft_plan::doubles_past_line(data) != 0) {
-        // The data array off a line: the steps between the first and the
-        // last alternate between the scratch and the spare array, the last
-        // into the data array, which only the first step reads and only the
-        // last writes.
+      alignas(64) double own[own_scratch ? n : 1];
+      const bool scratch_off = own_scratch && fft_plan::doubles_past_line(scratch) != 0;
+      if (scratch_off || fft_plan::doubles_past_line(data) != 0) {
+        // An array off a line: the steps between the first and the last
+        // alternate between the scratch (or the second spare array) and the
+        // spare array, the last into the data array, which only the first
+        // step reads and only the last writes.
+        double* const other = scratch_off ? own : scratch;
         pass_arrays a{data, 1, nullptr, data, 1};
         [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
           ((a.x = t == count - 1             ? data
                   : (count - 1 - t) % 2 == 0 ? spare
-                                             : scratch,
+                                             : other,
             fixed_step<dir, Target, T, n, t>(a, data, twiddles_at, scale)),
            ...);
         }
