@@ -741,13 +741,11 @@ struct fixed_body {
       (std::make_integer_sequence<int, count>{});
     };
     if constexpr (count >= 3 && n <= fft_plan::spare_doubles) {
-      // Up to half the spare array's length, a second one stands in for a
-      // scratch array off a line (the two take no more stack than the
-      // longest spare array).
-      constexpr bool own_scratch = 2 * n <= fft_plan::spare_doubles;
+      // A second spare array stands in for a scratch array off a line (the
+      // two take up to 32 KiB of stack).
       alignas(64) double spare[n];
-      alignas(64) double own[own_scratch ? n : 1];
-      const bool scratch_off = own_scratch && fft_plan::doubles_past_line(scratch) != 0;
+      alignas(64) double own[n];
+      const bool scratch_off = fft_plan::doubles_past_line(scratch) != 0;
       if (scratch_off || fft_plan::doubles_past_line(data) != 0) {
         // An array off a line: the steps between the first and the last
         // alternate between the scratch (or the second spare array) and the
