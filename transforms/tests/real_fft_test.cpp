@@ -479,7 +479,7 @@ TEST_P(RealFftOnEachPath, SingleSequenceGivesThePlainBitsWhereverTheArraysStart)
         const test_paths::use_path plain_path(fft_path::code_path::plain);
         plain = transform_alone(dir.f, input);
       }
-      for (std::size_t d : {2, 4, 6, 8, 10}) {
+      for (std::size_t d : {0, 2, 4, 6, 8, 10}) {
         const std::size_t sd = (d + 4) % 12, td = (d + 2) % 12;
         SCOPED_TRACE(std::string(dir.name) + " n=" + std::to_string(n) + " data at " +
                      std::to_string(d) + ", scratch at " + std::to_string(sd) + ", table at " +
