@@ -70,14 +70,14 @@ elseif(ROUTE STREQUAL "pkg-config")
     separate_arguments(libs UNIX_COMMAND "${out}")
     list(APPEND libs -Wl,-rpath,${libdir})
   endif()
-  run(${CC} ${c_flags} ${cflags} ${EXAMPLES}/spectral_derivative.c ${libs} -lm
-      -o ${SCRATCH}/spectral_derivative)
+  run(${CC} ${c_flags} ${cflags} ${EXAMPLES}/fourier_derivative.c ${libs} -lm
+      -o ${SCRATCH}/fourier_derivative)
   run(${CXX} ${cxx_flags} ${cflags} ${EXAMPLES}/poisson.cpp ${libs} -o ${SCRATCH}/poisson)
 else()
   message(FATAL_ERROR "ROUTE is cmake or pkg-config, not '${ROUTE}'")
 endif()
 
-foreach(example spectral_derivative poisson)
+foreach(example fourier_derivative poisson)
   run(readelf -d ${SCRATCH}/${example})
   string(FIND "${out}" "[libkit-transforms.so.1]" needed)
   if(LINK STREQUAL "static" AND NOT needed EQUAL -1)

@@ -1,7 +1,7 @@
 /* The derivative of a periodic function from its samples, by the real FFT:
  * transform, multiply each term X_k by i k, transform back.
  *
- * Build:  cc spectral_derivative.c $(pkg-config --cflags --libs kit-transforms) -lm
+ * Build:  cc fourier_derivative.c $(pkg-config --cflags --libs kit-transforms) -lm
  */
 #include <kit/transforms.h>
 #include <math.h>
