@@ -201,6 +201,27 @@ FFT_INLINE inline void pair_slices(const general_shapes& g, idx j, const double*
   }
 }
 
+// The pairs of slices j and p + 2 - j of a fold, either way: first on the
+// first elements of the groups, pair on the pairs after them, twiddled (a
+// prime's fold, where it has its own form, instead).
+template <class T, idx N, class F, class P>
+FFT_INLINE inline void fold_pairs(const general_shapes& g, const double* w, const F& first,
+                                  const P& pair) {
+  if constexpr (along<T, N>) {
+    if (prime_fold(g, first))
+      return;
+  }
+  for (idx j = 2; j <= g.ipph; ++j) {
+    const idx jc = g.p + 2 - j;
+    if (along<T, N> && g.D == 1 && g.L >= 4)  // the first elements of the groups in a row
+      two_rows<T, 0>(g.L, g.SB(1, 1, j), g.SB(1, 1, jc), g.SA(1, 1, j), g.SA(1, 1, jc), first);
+    else
+      for (idx k = 1; k <= g.L; ++k)
+        two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc), first);
+    pair_slices<T, N>(g, j, w, pair);
+  }
+}
+
 // Forward, a into b: slice 1 copied, the first element of each pair as
 // sum and difference, the others twiddled first.
 template <class T, idx N>
@@ -214,30 +235,18 @@ FFT_INLINE inline void general_fold(const general_shapes& g, const double* w) {
   else
     for (idx t = 1; t <= g.I; ++t)
       copy_row<T, N>(g.m, g.TA(t, 1, 1), g.TB(t, 1, 1));
-  if constexpr (along<T, N>) {
-    if (prime_fold(g, first))
-      return;
-  }
-  for (idx j = 2; j <= g.ipph; ++j) {
-    const idx jc = g.p + 2 - j;
-    if (along<T, N> && g.D == 1 && g.L >= 4)  // the first elements of the groups in a row
-      two_rows<T, 0>(g.L, g.SB(1, 1, j), g.SB(1, 1, jc), g.SA(1, 1, j), g.SA(1, 1, jc), first);
-    else
-      for (idx k = 1; k <= g.L; ++k)
-        two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc), first);
-    pair_slices<T, N>(g, j, w,
-                      [](const auto(&x)[2], auto(&y)[2], const auto& cj, const auto& sj,
-                         const auto& cc, const auto& sc) FFT_INLINE {
-                        using U = decltype(x[0].re);
-                        cpx<U> dj, dc;
-                        fft_radix::twiddle_conjugate(dj, cj, sj, x[0].re, x[0].im);
-                        fft_radix::twiddle_conjugate(dc, cc, sc, x[1].re, x[1].im);
-                        y[0].re = dj.re + dc.re;
-                        y[1].re = dj.im - dc.im;
-                        y[0].im = dj.im + dc.im;
-                        y[1].im = dc.re - dj.re;
-                      });
-  }
+  fold_pairs<T, N>(g, w, first,
+                   [](const auto(&x)[2], auto(&y)[2], const auto& cj, const auto& sj,
+                      const auto& cc, const auto& sc) FFT_INLINE {
+                     using U = decltype(x[0].re);
+                     cpx<U> dj, dc;
+                     fft_radix::twiddle_conjugate(dj, cj, sj, x[0].re, x[0].im);
+                     fft_radix::twiddle_conjugate(dc, cc, sc, x[1].re, x[1].im);
+                     y[0].re = dj.re + dc.re;
+                     y[1].re = dj.im - dc.im;
+                     y[0].im = dj.im + dc.im;
+                     y[1].im = dc.re - dj.re;
+                   });
 }
 
 // (ar, ai) times (c, s): each rotation of the DFT from the one before, as
@@ -791,27 +800,15 @@ FFT_INLINE inline void general_fold_back(const general_shapes& g, const double* 
     yj = xj - xc;
     yc = xj + xc;
   };
-  if constexpr (along<T, N>) {
-    if (prime_fold(g, first))
-      return;
-  }
-  for (idx j = 2; j <= g.ipph; ++j) {
-    const idx jc = g.p + 2 - j;
-    if (along<T, N> && g.D == 1 && g.L >= 4)  // the first elements of the groups in a row
-      two_rows<T, 0>(g.L, g.SB(1, 1, j), g.SB(1, 1, jc), g.SA(1, 1, j), g.SA(1, 1, jc), first);
-    else
-      for (idx k = 1; k <= g.L; ++k)
-        two_rows<T, N>(g.m, g.SB(1, k, j), g.SB(1, k, jc), g.SA(1, k, j), g.SA(1, k, jc), first);
-    pair_slices<T, N>(g, j, w,
-                      [](const auto(&x)[2], auto(&y)[2], const auto& cj, const auto& sj,
-                         const auto& cc, const auto& sc) FFT_INLINE {
-                        using U = decltype(x[0].re);
-                        const cpx<U> dj{x[0].re - x[1].im, x[0].im + x[1].re};
-                        const cpx<U> dc{x[0].re + x[1].im, x[0].im - x[1].re};
-                        fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
-                        fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
-                      });
-  }
+  fold_pairs<T, N>(g, w, first,
+                   [](const auto(&x)[2], auto(&y)[2], const auto& cj, const auto& sj,
+                      const auto& cc, const auto& sc) FFT_INLINE {
+                     using U = decltype(x[0].re);
+                     const cpx<U> dj{x[0].re - x[1].im, x[0].im + x[1].re};
+                     const cpx<U> dc{x[0].re + x[1].im, x[0].im - x[1].re};
+                     fft_radix::twiddle(y[0].re, y[0].im, cj, sj, dj);
+                     fft_radix::twiddle(y[1].re, y[1].im, cc, sc, dc);
+                   });
 }
 
 // The phases of the general pass: all three, or one of them on its own
