@@ -128,6 +128,33 @@ FFT_INLINE inline void general_on(idx p, idx m, idx D, idx L, double* a, idx mdi
   }
 }
 
+// The pass of radix p on M sequences or groups in lanes (0: any count), in
+// form: radix(<p>) for p = 2 to 5, general() for odd p >= 7.
+template <idx M, pass_form form, class Radix, class General>
+FFT_INLINE inline void by_radix(idx p, const Radix& radix, const General& general) {
+  switch (p) {
+    case 2:
+      // The factor 2 is always the first (real_fft_setup.cpp), with one
+      // group: it never runs on groups in lanes.
+      if constexpr (M == 4 || M == 8)
+        __builtin_trap();
+      else
+        return radix.template operator()<2>();
+    case 3:
+      return radix.template operator()<3>();
+    case 4:
+      return radix.template operator()<4>();
+    case 5:
+      return radix.template operator()<5>();
+    default:
+      // The plan gives the forms to the radix passes only.
+      if constexpr (form.halves || form.scaled)
+        __builtin_trap();
+      else
+        general();
+  }
+}
+
 // The pass of radix p (2, 3, 4, 5 or odd p >= 7), from a into b, in the
 // given form (four_lanes for radix 4 only; the general pass only plain);
 // the first rows of the two sides at a and b unless elsewhere says.
@@ -145,27 +172,13 @@ FFT_INLINE inline void pass_on(idx p, idx m, idx D, idx L, double* a, idx mdim_a
       return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
     return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
   } else {
-    switch (p) {
-      case 2:
-        // The factor 2 is always the first (real_fft_setup.cpp), with one
-        // group: it never runs on groups in lanes.
-        if constexpr (M == 4 || M == 8)
-          __builtin_trap();
-        else
-          return radix_on<dir, Target, M, form, 2>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
-      case 3:
-        return radix_on<dir, Target, M, form, 3>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
-      case 4:
-        return radix_on<dir, Target, M, form, 4>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
-      case 5:
-        return radix_on<dir, Target, M, form, 5>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
-      default:
-        // The plan gives the forms to the radix passes only.
-        if constexpr (form.halves || form.scaled)
-          __builtin_trap();
-        else
-          general_on<dir, Target, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw.w[0]);
-    }
+    by_radix<M, form>(
+        p,
+        [&]<int r>() FFT_INLINE {
+          radix_on<dir, Target, M, form, r>(m, D, L, a, mdim_a, b, mdim_b, tw, scale, first);
+        },
+        [&]()
+            FFT_INLINE { general_on<dir, Target, M>(p, m, D, L, a, mdim_a, b, mdim_b, tw.w[0]); });
   }
 }
 
@@ -204,27 +217,8 @@ FFT_INLINE inline void alone_pass(idx p, idx D, idx L, double* a, double* b, con
   if constexpr (form.four_lanes) {
     return on.template operator()<4>();
   } else {
-    switch (p) {
-      case 2:
-        // The factor 2 is always the first (real_fft_setup.cpp), with one
-        // group: it never runs on groups in lanes.
-        if constexpr (W == 4 || W == 8)
-          __builtin_trap();
-        else
-          return on.template operator()<2>();
-      case 3:
-        return on.template operator()<3>();
-      case 4:
-        return on.template operator()<4>();
-      case 5:
-        return on.template operator()<5>();
-      default:
-        // The plan gives the forms to the radix passes only.
-        if constexpr (form.halves || form.scaled)
-          __builtin_trap();
-        else
-          general_on<dir, Target, W>(p, W, D, L, a, W, b, W, tw.w[0]);
-    }
+    by_radix<W, form>(
+        p, on, [&]() FFT_INLINE { general_on<dir, Target, W>(p, W, D, L, a, W, b, W, tw.w[0]); });
   }
 }
 
