@@ -109,9 +109,9 @@ inline factor_walk walk(const double* twiddles_at, const double* record) {
 //              vectors: four or eight of its groups side by side in their
 //              lanes.
 // The two parts of a block take 512 n bytes of cache (640 n where places_of
-// pads their rows backward; 32 sequences were
-// the fastest measured, against 16, 64 and 32768 / n); above n = 1024 they
-// would not fit the second-level cache, and such lengths run without.
+// pads their rows backward; 32 sequences were the fastest measured, against
+// 16, 64 and 32768 / n); above n = 1024 they would not fit the
+// second-level cache, and such lengths run without.
 enum class layout : std::uint8_t { sequences, blocks, alone };
 constexpr idx sequence_block = 32;
 
