@@ -823,11 +823,12 @@ template <direction dir, class Target>
 FFT_INLINE inline void run_blocks(const plan& pl, const factor_walk& f, idx m, idx n, double* data,
                                   double* scratch, double scale) {
   constexpr idx block = fft_plan::sequence_block;
-  const fft_plan::block_places b = fft_plan::places_of(m, n, data, scratch, lanes_of<Target>);
+  const fft_plan::block_places b =
+      fft_plan::places_of(m, n, data, scratch, lanes_of<Target>, dir == direction::forward);
   const idx end = m - b.tail;
   for (idx s0 = b.lead; s0 < end; s0 += block) {
     const idx mb = end - s0 < block ? end - s0 : block;
-    pass_arrays a{data + s0, m, b.x, b.y, fft_plan::whole_lines(mb)};
+    pass_arrays a{data + s0, m, b.x, b.y, fft_plan::whole_lines(mb) + b.pad};
     run_plan<dir, Target>(pl, f, mb, n, a, data + s0, m, scale);
   }
   if (b.lead == 0)
