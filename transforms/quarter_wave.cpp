@@ -92,6 +92,71 @@ FFT_INLINE inline void fold_forward(idx m, idx n, const double* x, idx mdim_x, d
   }
 }
 
+// Rows of the forward pre-processing's output, formed where the FFT's
+// first pass reads them (fft_blocks::fold_first_pass), by the operations
+// of fold_forward on the same operands: row 1 as it is (first), the middle
+// row of an even length, and the rows of a mirror pair, the lower (low)
+// and the upper (high).
+struct forward_rows {
+  enum class kind : unsigned char { first, middle, low, high };
+  const double* yk;
+  const double* ykc;
+  double c, d;
+  kind what;
+
+  template <class U>
+  FFT_INLINE void values(U& lo, U& hi, idx s) const {
+    U p, q;
+    load(p, yk + s);
+    load(q, ykc + s);
+    const U a = p + q;
+    const U b = p - q;
+    lo = c * b + d * a;
+    hi = c * a - d * b;
+  }
+  template <class U>
+  FFT_INLINE void value(U& v, idx s) const {
+    if (what == kind::first) {
+      load(v, yk + s);
+    } else if (what == kind::middle) {
+      U p;
+      load(p, yk + s);
+      v = c * (p + p);
+    } else {
+      U lo, hi;
+      values(lo, hi, s);
+      v = what == kind::low ? lo : hi;
+    }
+  }
+};
+
+// The rows of fold_forward of the sequences of x, for fold_first_pass.
+struct forward_fold {
+  idx n, mdim;
+  const double* x;
+  const double* table;
+  bool reversed;
+
+  const double* y(idx j) const { return fft_storage::row(x, mdim, reversed ? n + 1 - j : j); }
+  forward_rows pair(idx r) const {
+    const idx k = r + 1;
+    const idx kc = n + 2 - k;
+    return forward_rows{y(k), y(kc), table[k - 2], table[kc - 2], forward_rows::kind::low};
+  }
+  forward_rows row(idx r) const {
+    const idx g = (n + 1) / 2;
+    if (r == 0)
+      return forward_rows{y(1), nullptr, 0.0, 0.0, forward_rows::kind::first};
+    if (n % 2 == 0 && r == g)
+      return forward_rows{y(g + 1), nullptr, table[g - 1], 0.0, forward_rows::kind::middle};
+    if (r < n + 1 - g)
+      return pair(r);
+    forward_rows rows = pair(n - r);
+    rows.what = forward_rows::kind::high;
+    return rows;
+  }
+};
+
 // Forward post-processing, t into x: butterflies on each packed (Re, Im)
 // pair and the factor 1/2; the sine negates every even-numbered output.
 template <class T>
@@ -247,8 +312,21 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     return;
   }
   constexpr idx B = fft_blocks::block;
+  // Forward, the fold goes straight into the FFT's first pass where it can
+  // (fft_blocks::through_folded_fft): it then stores nothing, and the first
+  // pass reads no part.
+  const idx first_p = forward ? fft_blocks::first_pass_radix(table + n + n) : 0;
   fft_blocks::each_group(m, n, data, scratch,
                          [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
+                           if (first_p != 0) {
+                             fft_blocks::through_folded_fft<T>(
+                                 count, n, first_p, forward_fold{n, mdim, data + s0, table, sine},
+                                 parts, skip, other, table + n,
+                                 [=](double* result, idx result_skip) FFT_INLINE {
+                                   unfold(count, result, B, result_skip, data + s0);
+                                 });
+                             return;
+                           }
                            fold(count, data + s0, parts, B, skip);
                            fft_blocks::each_part(count, parts, skip, other, fft);
                            unfold(count, parts, B, skip, data + s0);

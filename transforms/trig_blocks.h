@@ -9,6 +9,8 @@
 // and written once, as by the FFT alone, in rows of a whole group.
 #pragma once
 
+#include "transforms/radix_butterflies.h"
+#include "transforms/real_fft_passes.h"
 #include "transforms/real_fft_plan.h"
 #include "transforms/sequence_storage.h"
 #include "transforms/vector_types.h"
@@ -107,6 +109,117 @@ template <class F>
 FFT_INLINE inline void each_part(idx count, double* parts, idx skip, double* other, const F& fft) {
   for (idx q0 = 0; q0 < count; q0 += block, parts += block + skip)
     fft(count - q0 < block ? count - q0 : block, parts, other, block);
+}
+
+// The last factor of the FFT whose factor record (real_fft.h) is at
+// record, where the first forward pass, that of this factor with inner
+// length 1, can take its input from a fold (fold_first_pass below): a
+// radix pass (2 to 5) and not the only one; else 0.
+inline idx first_pass_radix(const double* record) {
+  const int count = static_cast<int>(record[1]);
+  const idx p = static_cast<idx>(record[1 + count]);
+  return count >= 2 && p <= 5 ? p : 0;
+}
+
+// The first forward pass of the FFT of length N = p L on the count
+// sequences of a group (that of its last factor p, inner length 1: the
+// butterfly of group k takes rows k + L j, j = 0 .. p-1, and gives rows
+// p k + j, all from 0), into parts of rows block doubles apart, skip
+// further between parts (each_column), its input rows formed by the fold
+// of a transform as the pass reads them, instead of stored by the fold and
+// read back. The fold forms rows r and N - r from the same two rows of its
+// data: fold.pair(r), for 0 < r < N - r, gives a site whose values(lo, hi,
+// s) forms both for the sequences from s, and fold.row(r) a site whose
+// value(v, s) forms row r alone (also row 0 and, for even N, row N/2),
+// each by the fold's operations on the same operands. Groups k and L - k
+// hold each other's mirrors and run together from one formed pair a
+// row; groups 0 and L/2, their own mirrors, form their rows one at a time.
+template <class T, int p, class Fold>
+FFT_INLINE inline void fold_first_pass_of(idx count, idx L, const Fold& fold, double* out,
+                                          idx skip) {
+  const fft_radix::radix<p> r;
+  const auto at_row = [=](idx row) { return out + block * row; };
+  const auto alone = [&](idx k) FFT_INLINE {
+    decltype(fold.row(0)) site[p];
+    for (int j = 0; j < p; ++j)
+      site[j] = fold.row(k + L * j);
+    double* const y = at_row(p * k);
+    each_column<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
+      U u[p], v[p];
+      for (int j = 0; j < p; ++j)
+        site[j].value(u[j], s);
+      r.forward_first(u, v);
+      for (int j = 0; j < p; ++j)
+        fft_simd::store(y + block * j + at, v[j]);
+    });
+  };
+  // Row k + L j of group k is the mirror of row L - k + L (p-1-j) of group
+  // L - k, and the lower of the two for j < (p+1)/2 (0 < k < L/2).
+  const auto together = [&](idx k) FFT_INLINE {
+    decltype(fold.pair(1)) site[p];
+    for (int j = 0; j < p; ++j)
+      site[j] = fold.pair(2 * j < p ? k + L * j : L - k + L * (p - 1 - j));
+    double* const y1 = at_row(p * k);
+    double* const y2 = at_row(p * (L - k));
+    each_column<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
+      U u1[p], u2[p], v[p];
+      for (int j = 0; j < p; ++j) {
+        if (2 * j < p)
+          site[j].values(u1[j], u2[p - 1 - j], s);
+        else
+          site[j].values(u2[p - 1 - j], u1[j], s);
+      }
+      r.forward_first(u1, v);
+      for (int j = 0; j < p; ++j)
+        fft_simd::store(y1 + block * j + at, v[j]);
+      r.forward_first(u2, v);
+      for (int j = 0; j < p; ++j)
+        fft_simd::store(y2 + block * j + at, v[j]);
+    });
+  };
+  alone(0);
+  for (idx k = 1; 2 * k < L; ++k)
+    together(k);
+  if (L % 2 == 0 && L > 1)
+    alone(L / 2);
+}
+template <class T, class Fold>
+FFT_INLINE inline void fold_first_pass(idx count, idx N, idx p, const Fold& fold, double* out,
+                                       idx skip) {
+  switch (p) {
+    case 2:
+      return fold_first_pass_of<T, 2>(count, N / 2, fold, out, skip);
+    case 3:
+      return fold_first_pass_of<T, 3>(count, N / 3, fold, out, skip);
+    case 4:
+      return fold_first_pass_of<T, 4>(count, N / 4, fold, out, skip);
+    default:
+      return fold_first_pass_of<T, 5>(count, N / 5, fold, out, skip);
+  }
+}
+
+// A group of count sequences (each_group: its parts from parts on, skip
+// apart, and other after them) through the forward FFT of length N (its
+// table at fft_table) with its first pass fed by fold (fold_first_pass),
+// then unfold(parts, skip_out) on the result, whose parts lie skip_out
+// apart. The first pass stores the first part's rows in other and the
+// second's in the second part; the second part's FFT, after the first's,
+// then runs from there into other.
+template <class T, class Fold, class Unfold>
+FFT_INLINE inline void through_folded_fft(idx count, idx N, idx p, const Fold& fold, double* parts,
+                                          idx skip, double* other, const double* fft_table,
+                                          const Unfold& unfold) {
+  static_assert(most_parts == 2, "a group holds two parts at most");
+  const idx part_size = skip + block;
+  fold_first_pass<T>(count, N, p, fold, other, -part_size - block);
+  const auto rest = [=](idx c, double* data, double* scratch) FFT_INLINE {
+    real_fft_forward_after_first(static_cast<std::int32_t>(c), static_cast<std::int32_t>(N), data,
+                                 scratch, static_cast<std::int32_t>(block), fft_table);
+  };
+  rest(count < block ? count : block, parts, other);
+  if (count > block)
+    rest(count - block, other, parts + part_size);
+  unfold(parts, 2 * part_size - block);
 }
 
 }  // namespace fft_blocks
