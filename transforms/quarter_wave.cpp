@@ -92,70 +92,47 @@ FFT_INLINE inline void fold_forward(idx m, idx n, const double* x, idx mdim_x, d
   }
 }
 
-// Rows of the forward pre-processing's output, formed where the FFT's
-// first pass reads them (fft_blocks::fold_first_pass), by the operations
-// of fold_forward on the same operands: row 1 as it is (first), the middle
-// row of an even length, and the rows of a mirror pair, the lower (low)
-// and the upper (high).
-struct forward_rows {
-  enum class kind : unsigned char { first, middle, low, high };
-  const double* yk;
-  const double* ykc;
-  double c, d;
-  kind what;
-
+// The operations of fold_forward on each row, for the FFT's first pass
+// (fft_blocks::fold_first_pass): row 1 as it is, the middle row of an even
+// length, and the rows of each mirror pair.
+struct forward_formula {
   template <class U>
-  FFT_INLINE void values(U& lo, U& hi, idx s) const {
-    U p, q;
-    load(p, yk + s);
-    load(q, ykc + s);
+  FFT_INLINE static void first(U& v, const double* y1, double) {
+    load(v, y1);
+  }
+  template <class U>
+  FFT_INLINE static void middle(U& v, const double* ym, double c) {
+    U p;
+    load(p, ym);
+    v = c * (p + p);
+  }
+  template <class U>
+  FFT_INLINE static void pair(U& lo, U& hi, const U& p, const U& q, double c, double d) {
     const U a = p + q;
     const U b = p - q;
     lo = c * b + d * a;
     hi = c * a - d * b;
   }
-  template <class U>
-  FFT_INLINE void value(U& v, idx s) const {
-    if (what == kind::first) {
-      load(v, yk + s);
-    } else if (what == kind::middle) {
-      U p;
-      load(p, yk + s);
-      v = c * (p + p);
-    } else {
-      U lo, hi;
-      values(lo, hi, s);
-      v = what == kind::low ? lo : hi;
-    }
-  }
 };
 
-// The rows of fold_forward of the sequences of x, for fold_first_pass.
-struct forward_fold {
-  idx n, mdim;
-  const double* x;
-  const double* table;
-  bool reversed;
-
-  const double* y(idx j) const { return fft_storage::row(x, mdim, reversed ? n + 1 - j : j); }
-  forward_rows pair(idx r) const {
+// The rows of fold_forward of the sequences of x, for the FFT's first
+// pass: rows r and n - r (from 0) from the mirror pair k = r + 1.
+FFT_INLINE inline auto forward_fold(idx n, const double* x, idx mdim, const double* table,
+                                    bool reversed) {
+  using fft_blocks::row_kind;
+  using site = fft_blocks::fold_site<forward_formula>;
+  const auto y = [=](idx j) { return row(x, mdim, reversed ? n + 1 - j : j); };
+  const auto pair_of = [=](idx r) {
     const idx k = r + 1;
     const idx kc = n + 2 - k;
-    return forward_rows{y(k), y(kc), table[k - 2], table[kc - 2], forward_rows::kind::low};
-  }
-  forward_rows row(idx r) const {
-    const idx g = (n + 1) / 2;
-    if (r == 0)
-      return forward_rows{y(1), nullptr, 0.0, 0.0, forward_rows::kind::first};
-    if (n % 2 == 0 && r == g)
-      return forward_rows{y(g + 1), nullptr, table[g - 1], 0.0, forward_rows::kind::middle};
-    if (r < n + 1 - g)
-      return pair(r);
-    forward_rows rows = pair(n - r);
-    rows.what = forward_rows::kind::high;
-    return rows;
-  }
-};
+    return site{y(k), y(kc), table[k - 2], table[kc - 2], row_kind::low};
+  };
+  const idx g = (n + 1) / 2;
+  const site first{y(1), nullptr, 0.0, 0.0, row_kind::first};
+  const site middle{n % 2 == 0 ? y(g + 1) : nullptr, nullptr, n % 2 == 0 ? table[g - 1] : 0.0, 0.0,
+                    row_kind::middle};
+  return fft_blocks::fold_rows<forward_formula, decltype(pair_of)>{n, first, middle, pair_of};
+}
 
 // Forward post-processing, t into x: butterflies on each packed (Re, Im)
 // pair and the factor 1/2; the sine negates every even-numbered output.
@@ -320,7 +297,7 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
                          [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
                            if (first_p != 0) {
                              fft_blocks::through_folded_fft<T>(
-                                 count, n, first_p, forward_fold{n, mdim, data + s0, table, sine},
+                                 count, n, first_p, forward_fold(n, data + s0, mdim, table, sine),
                                  parts, skip, other, table + n,
                                  [=](double* result, idx result_skip) FFT_INLINE {
                                    unfold(count, result, B, result_skip, data + s0);

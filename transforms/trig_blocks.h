@@ -121,6 +121,64 @@ inline idx first_pass_radix(const double* record) {
   return count >= 2 && p <= 5 ? p : 0;
 }
 
+// A row of a fold's output, or a mirror pair of them, as fold_first_pass
+// forms it: from the rows a and b of the data (b for a pair only) and the
+// fold's weights c and d, by the fold's own operations, Formula's:
+// first(v, a, c) and middle(v, a, c) for row 0 and, for even N, row N/2,
+// each its own mirror, and pair(lo, hi, x_a, x_b, c, d) for the rows r and
+// N - r below and above the middle.
+enum class row_kind : unsigned char { first, middle, low, high };
+template <class Formula>
+struct fold_site {
+  const double* a;
+  const double* b;
+  double c, d;
+  row_kind what;
+
+  template <class U>
+  FFT_INLINE void values(U& lo, U& hi, idx s) const {
+    U p, q;
+    fft_simd::load(p, a + s);
+    fft_simd::load(q, b + s);
+    Formula::pair(lo, hi, p, q, c, d);
+  }
+  template <class U>
+  FFT_INLINE void value(U& v, idx s) const {
+    if (what == row_kind::first) {
+      Formula::first(v, a + s, c);
+    } else if (what == row_kind::middle) {
+      Formula::middle(v, a + s, c);
+    } else {
+      U lo, hi;
+      values(lo, hi, s);
+      v = what == row_kind::low ? lo : hi;
+    }
+  }
+};
+
+// The rows of a fold of length N for fold_first_pass: first and middle
+// (row N/2, for even N), and pair_of(r) the site of rows r and N - r
+// (0 < r < N - r).
+template <class Formula, class PairOf>
+struct fold_rows {
+  idx N;
+  fold_site<Formula> first, middle;
+  PairOf pair_of;
+
+  fold_site<Formula> pair(idx r) const { return pair_of(r); }
+  fold_site<Formula> row(idx r) const {
+    if (r == 0)
+      return first;
+    if (2 * r == N)
+      return middle;
+    if (2 * r < N)
+      return pair_of(r);
+    fold_site<Formula> high = pair_of(N - r);
+    high.what = row_kind::high;
+    return high;
+  }
+};
+
 // The first forward pass of the FFT of length N = p L on the count
 // sequences of a group (that of its last factor p, inner length 1: the
 // butterfly of group k takes rows k + L j, j = 0 .. p-1, and gives rows
