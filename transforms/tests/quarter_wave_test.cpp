@@ -234,9 +234,10 @@ TEST(QuarterWave, SameBitsAsTheStepByStepDefinition) {
 // the step-by-step version runs each step on all of them at once. Layouts
 // below the count for groups (33, 40), two parts and a last group short of
 // full (200), spare rows (130 of 137), and rows 2 KiB and 4 KiB apart.
-// Forward, the lengths whose FFT ends in a factor of 3, 4 or 5 (6, 9, 16,
-// 40, 45: odd and even counts of its groups) form the fold inside the
-// FFT's first pass; 5 and 255 (ending in 5 alone and in 17) do not.
+// The lengths whose FFT ends in a factor of 3, 4 or 5 (6, 9, 16, 40, 45:
+// odd and even counts of its groups) form the fold inside the FFT's first
+// pass forward, and the unfold inside its last pass backward, on the paths
+// with vectors; 5 and 255 (ending in 5 alone and in 17) do not.
 class QuarterWaveOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(QuarterWaveOnEachPath);
 
