@@ -454,7 +454,8 @@ template <direction dir, class Target>
 FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx n, pass_arrays& a,
                                 double* result, idx result_dim, double scale, int from = 0,
                                 int to = -1) {
-  for (int t = from; t < (to < 0 ? pl.count : to); ++t) {
+  const int end = to < 0 ? pl.count : to;
+  for (int t = from; t < end; ++t) {
     const step& s = pl.steps[t];
     const pass_geometry& g = f.pass[s.q];
     if (s.what == step::kind::scale) {
