@@ -52,12 +52,20 @@ const char* name(code_path p);
 // (real_fft_passes.h), and one pass on its own, for the passes' test
 // interface (w[q - 1] is the twiddle vector w_q), for the layouts of the
 // part: many sequences, or a sequence held alone (m = mdim = 1) on a path
-// with vectors.
+// with vectors; and, for many sequences (null for a sequence held alone),
+// the transform whose first pass has already run from data into scratch
+// (real_fft_forward_after_first, real_fft_passes.h), and the transform but
+// for its last pass, returning the array it leaves the data in
+// (real_fft_backward_before_last).
 struct driver_part {
   void (*transform)(fft_simd::idx m, fft_simd::idx n, double* data, double* scratch,
                     fft_simd::idx mdim, const double* twiddles_at, const double* record);
   void (*one_pass)(fft_simd::idx p, fft_simd::idx m, fft_simd::idx D, fft_simd::idx L, double* a,
                    double* b, fft_simd::idx mdim, const double* const* w);
+  void (*after_first)(fft_simd::idx m, fft_simd::idx n, double* data, double* scratch,
+                      fft_simd::idx mdim, const double* twiddles_at, const double* record);
+  double* (*before_last)(fft_simd::idx m, fft_simd::idx n, double* data, double* scratch,
+                         fft_simd::idx mdim, const double* twiddles_at, const double* record);
 };
 
 // The parts of each path's driver, each built in a file of its own so that

@@ -92,6 +92,51 @@ FFT_INLINE inline void fold_forward(idx m, idx n, const double* x, idx mdim_x, d
   }
 }
 
+// The operations of fold_forward on each row, for the FFT's first pass
+// (fft_blocks::fold_first_pass): row 1 as it is, the middle row of an even
+// length, and the rows of each mirror pair.
+struct forward_formula {
+  template <class U>
+  FFT_INLINE static void first(U& v, const double* y1, double) {
+    load(v, y1);
+  }
+  template <class U>
+  FFT_INLINE static void middle(U& v, const double* ym, double c) {
+    U p;
+    load(p, ym);
+    v = c * (p + p);
+  }
+  template <class U>
+  FFT_INLINE static void pair(U& lo, U& hi, const U& p, const U& q, double c, double d) {
+    const U a = p + q;
+    const U b = p - q;
+    lo = c * b + d * a;
+    hi = c * a - d * b;
+  }
+};
+
+// The rows of the pre- or post-processing on the sequences of x, as the
+// FFT's first or last pass forms them (Site fft_blocks::fold_site or
+// unfold_site, Rows fold_rows or unfold_rows), x reversed where reversed:
+// rows r and n - r (from 0) of the FFT's side are the mirror pair
+// k = r + 1, kc = n + 2 - k of x, rotated by table[k - 2] and
+// table[kc - 2]; the middle row of an even length takes table[g - 1].
+template <template <class> class Site, template <class, class> class Rows, class Formula, class P>
+FFT_INLINE inline auto quarter_rows(idx n, P x, idx mdim, const double* table, bool reversed) {
+  using fft_blocks::row_kind;
+  using site = Site<Formula>;
+  const auto y = [=](idx j) { return row(x, mdim, reversed ? n + 1 - j : j); };
+  const auto pair_of = [=](idx r) {
+    const idx k = r + 1;
+    const idx kc = n + 2 - k;
+    return site{y(k), y(kc), table[k - 2], table[kc - 2], row_kind::low};
+  };
+  const idx g = (n + 1) / 2;
+  const site first{y(1), nullptr, 0.0, 0.0, row_kind::first};
+  const site middle{y(g + 1), nullptr, table[g - 1], 0.0, row_kind::middle};
+  return Rows<Formula, decltype(pair_of)>{n, first, middle, pair_of};
+}
+
 // Forward post-processing, t into x: butterflies on each packed (Re, Im)
 // pair and the factor 1/2; the sine negates every even-numbered output.
 template <class T>
@@ -211,6 +256,27 @@ FFT_INLINE inline void unfold_backward(idx m, idx n, const double* t, idx mdim_t
   }
 }
 
+// The operations of unfold_backward on each row, for the FFT's last pass
+// (fft_blocks::unfold_last_pass): row 1 and the middle row of an even
+// length on their own, and the rows of each mirror pair.
+struct backward_formula {
+  template <class U>
+  FFT_INLINE static void first(U& z, const U& v, double) {
+    z = 0.5 * (v + v);
+  }
+  template <class U>
+  FFT_INLINE static void middle(U& z, const U& v, double c) {
+    z = 0.5 * (c * (v + v));
+  }
+  template <class U>
+  FFT_INLINE static void pair(U& zk, U& zkc, const U& p, const U& q, double c, double d) {
+    const U a = c * q + d * p;
+    const U b = c * p - d * q;
+    zk = 0.5 * (a + b);
+    zkc = 0.5 * (a - b);
+  }
+};
+
 // Sequences at least for groups. Measured at n = 256 and 1024, m = 32 .. 48,
 // against the whole arrays: groups took up to 14% longer on AVX2 and 12%
 // on AVX-512 (at n = 1024); from m = 64 on, 0.8 to 1.0 of the time.
@@ -220,7 +286,7 @@ constexpr idx least_in_groups = 64;
 // scratch, or in groups of parts (trig_blocks.h) on the paths with vectors
 // (the plain path, measured at n = 256 and m = 256, took 5% longer in
 // groups).
-template <bool forward, class T>
+template <bool forward, class T, bool many>
 FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, idx mdim,
                                    const double* table, bool sine) {
   const auto fft = [=](idx count, double* x, double* y, idx dim) FFT_INLINE {
@@ -246,13 +312,42 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
     unfold(m, scratch, mdim, 0, data);
     return;
   }
-  constexpr idx B = fft_blocks::block;
-  fft_blocks::each_group(m, n, data, scratch,
-                         [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
-                           fold(count, data + s0, parts, B, skip);
-                           fft_blocks::each_part(count, parts, skip, other, fft);
-                           unfold(count, parts, B, skip, data + s0);
-                         });
+  // Groups: not built where none run (a sequence held alone, the plain path).
+  if constexpr (many && fft_simd::lanes<T> != 1) {
+    constexpr idx B = fft_blocks::block;
+    // The fold goes straight into the FFT's first pass forward, and the FFT's
+    // last pass straight into the unfold backward, where they can
+    // (fft_blocks::through_folded_fft, through_unfolded_fft): the fold or the
+    // last pass then stores nothing, and the first pass or the unfold reads
+    // no part.
+    const idx first_p = fft_blocks::first_pass_radix(table + n + n);
+    fft_blocks::each_group(
+        m, n, data, scratch,
+        [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
+          if (!forward && first_p != 0) {
+            fft_blocks::through_unfolded_fft<T>(
+                count, n, first_p,
+                [=](double* t, idx t_skip) FFT_INLINE { fold(count, data + s0, t, B, t_skip); },
+                parts, skip, other, table + n,
+                quarter_rows<fft_blocks::unfold_site, fft_blocks::unfold_rows, backward_formula>(
+                    n, data + s0, mdim, table, sine));
+            return;
+          }
+          if (first_p != 0) {
+            fft_blocks::through_folded_fft<T>(
+                count, n, first_p,
+                quarter_rows<fft_blocks::fold_site, fft_blocks::fold_rows, forward_formula>(
+                    n, static_cast<const double*>(data + s0), mdim, table, sine),
+                parts, skip, other, table + n, [=](double* result, idx result_skip) FFT_INLINE {
+                  unfold(count, result, B, result_skip, data + s0);
+                });
+            return;
+          }
+          fold(count, data + s0, parts, B, skip);
+          fft_blocks::each_part(count, parts, skip, other, fft);
+          unfold(count, parts, B, skip, data + s0);
+        });
+  }
 }
 
 // The transforms of length n >= 3 on the code path's elements T.
@@ -262,9 +357,9 @@ struct through_fft_body {
   FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
                              const double* table) const {
     if (m == 1 && mdim == 1)
-      through_fft<forward, T>(1, n, data, scratch, 1, table, sine);
+      through_fft<forward, T, false>(1, n, data, scratch, 1, table, sine);
     else
-      through_fft<forward, T>(m, n, data, scratch, mdim, table, sine);
+      through_fft<forward, T, true>(m, n, data, scratch, mdim, table, sine);
   }
 };
 

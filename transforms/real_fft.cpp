@@ -87,6 +87,21 @@ void real_fft_forward(std::int32_t m, std::int32_t n, double* data, double* scra
   real_fft_forward_passes(m, n, data, scratch, mdim, table, table + n);
 }
 
+void real_fft_forward_after_first(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                                  std::int32_t mdim, const double* table) {
+  if (m <= 0)
+    return;
+  fft_path::current_driver().forward->after_first(m, n, data, scratch, mdim, table, table + n);
+}
+
+double* real_fft_backward_before_last(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                                      std::int32_t mdim, const double* table) {
+  if (m <= 0)
+    return data;
+  return fft_path::current_driver().backward->before_last(m, n, data, scratch, mdim, table,
+                                                          table + n);
+}
+
 void real_fft_backward(std::int32_t m, std::int32_t n, double* data, double* scratch,
                        std::int32_t mdim, const double* table) {
   if (m <= 0 || n <= 1)

@@ -447,12 +447,15 @@ FFT_INLINE inline void in_place_on(bool scaled, idx m, const pass_geometry& g, d
     pass_on<dir, Target, 0, in_place>(g.p, m, g.D, 1, x, mdim, x, mdim, vectors_of(g), scale);
 }
 
-// The steps of plan pl on m sequences, from the arrays of a into result
-// (rows result_dim apart), where the passes store a scaled result.
+// The steps of plan pl on m sequences from step from on (up to step to,
+// where that is not -1), from the arrays of a into result (rows result_dim
+// apart), where the passes store a scaled result.
 template <direction dir, class Target>
 FFT_INLINE inline void run_plan(const plan& pl, const factor_walk& f, idx m, idx n, pass_arrays& a,
-                                double* result, idx result_dim, double scale) {
-  for (int t = 0; t < pl.count; ++t) {
+                                double* result, idx result_dim, double scale, int from = 0,
+                                int to = -1) {
+  const int end = to < 0 ? pl.count : to;
+  for (int t = from; t < end; ++t) {
     const step& s = pl.steps[t];
     const pass_geometry& g = f.pass[s.q];
     if (s.what == step::kind::scale) {
@@ -1112,6 +1115,32 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
   }
 }
 
+// The transform of many sequences (layout sequences) whose first pass has
+// already run from data into scratch: the plan's steps after it.
+template <direction dir, class Target>
+FFT_INLINE inline void after_first(idx m, idx n, double* data, double* scratch, idx mdim,
+                                   const double* twiddles_at, const double* record) {
+  const double scale = std::sqrt(1.0 / static_cast<double>(n));
+  const factor_walk f = fft_plan::walk(twiddles_at, record);
+  const plan pl = fft_plan::plan_rows(f, dir == direction::forward, fft_plan::layout::sequences);
+  pass_arrays a{scratch, mdim, scratch, data, mdim};
+  run_plan<dir, Target>(pl, f, m, n, a, data, mdim, scale, 1);
+}
+
+// The transform of many sequences (layout sequences) but for its last
+// pass and the scaling: the plan's passes before the last, returning the
+// array they leave the data in (data or scratch).
+template <direction dir, class Target>
+FFT_INLINE inline double* before_last(idx m, idx n, double* data, double* scratch, idx mdim,
+                                      const double* twiddles_at, const double* record) {
+  const factor_walk f = fft_plan::walk(twiddles_at, record);
+  const plan pl = fft_plan::plan_rows(f, dir == direction::forward, fft_plan::layout::sequences);
+  const int last = pl.steps[pl.count - 1].what == step::kind::scale ? pl.count - 2 : pl.count - 1;
+  pass_arrays a{data, mdim, scratch, data, mdim};
+  run_plan<dir, Target>(pl, f, m, n, a, data, mdim, 1.0, 0, last);
+  return a.current;
+}
+
 // The transform in direction dir, in a function built for the
 // instruction set of Target.
 template <direction dir, class Target, bool alone>
@@ -1126,6 +1155,35 @@ template <direction dir, class Target, bool alone>
 void transform_on(idx m, idx n, double* data, double* scratch, idx mdim, const double* tw,
                   const double* record) {
   Target::template run<transform_body<dir, Target, alone>>(m, n, data, scratch, mdim, tw, record);
+}
+template <direction dir, class Target>
+struct after_first_body {
+  template <class>
+  FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* tw, const double* record) const {
+    after_first<dir, Target>(m, n, data, scratch, mdim, tw, record);
+  }
+};
+template <direction dir, class Target>
+void after_first_on(idx m, idx n, double* data, double* scratch, idx mdim, const double* tw,
+                    const double* record) {
+  Target::template run<after_first_body<dir, Target>>(m, n, data, scratch, mdim, tw, record);
+}
+template <direction dir, class Target>
+struct before_last_body {
+  template <class>
+  FFT_INLINE void operator()(idx m, idx n, double* data, double* scratch, idx mdim,
+                             const double* tw, const double* record, double** left_in) const {
+    *left_in = before_last<dir, Target>(m, n, data, scratch, mdim, tw, record);
+  }
+};
+template <direction dir, class Target>
+double* before_last_on(idx m, idx n, double* data, double* scratch, idx mdim, const double* tw,
+                       const double* record) {
+  double* left_in = nullptr;
+  Target::template run<before_last_body<dir, Target>>(m, n, data, scratch, mdim, tw, record,
+                                                      &left_in);
+  return left_in;
 }
 
 // One pass on its own, for the passes' test interface: on a sequence held
@@ -1148,10 +1206,13 @@ void one_pass_on(idx p, idx m, idx D, idx L, double* a, double* b, idx mdim,
 // only the passes built here.
 template <class Target, direction dir, bool alone>
 constexpr fft_path::driver_part part_for() {
-  if constexpr (Target::built)
-    return {&transform_on<dir, Target, alone>, &one_pass_on<dir, Target, alone>};
+  if constexpr (Target::built && alone)
+    return {&transform_on<dir, Target, alone>, &one_pass_on<dir, Target, alone>, nullptr, nullptr};
+  else if constexpr (Target::built)
+    return {&transform_on<dir, Target, alone>, &one_pass_on<dir, Target, alone>,
+            &after_first_on<dir, Target>, &before_last_on<dir, Target>};
   else
-    return {nullptr, nullptr};
+    return {nullptr, nullptr, nullptr, nullptr};
 }
 
 }  // namespace

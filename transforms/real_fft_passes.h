@@ -24,6 +24,23 @@
 void real_fft_forward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
                              std::int32_t mdim, const double* twiddles, const double* record);
 
+// real_fft_forward (real_fft.h) of m sequences whose first pass (that of
+// the last factor, inner length 1) has already run from data into
+// scratch, as a transform built on the FFT does with its input formed on
+// the way: the passes after it, with the result in data. The FFT has two
+// factors or more, and m > 1 or mdim > 1.
+void real_fft_forward_after_first(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                                  std::int32_t mdim, const double* table);
+
+// real_fft_backward (real_fft.h) of m sequences but for its last pass
+// (that of the last factor, inner length 1) and the scaling by 1/sqrt(n),
+// which a transform built on the FFT runs itself with its output formed on
+// the way: the passes before it, alternating between data and scratch.
+// Returns the array they leave the data in. Same conditions as
+// real_fft_forward_after_first.
+double* real_fft_backward_before_last(std::int32_t m, std::int32_t n, double* data, double* scratch,
+                                      std::int32_t mdim, const double* table);
+
 // Runs one backward pass per factor, first factor first; otherwise as above.
 void real_fft_backward_passes(std::int32_t m, std::int32_t n, double* data, double* scratch,
                               std::int32_t mdim, const double* twiddles, const double* record);

@@ -97,6 +97,43 @@ FFT_INLINE inline void fold_alone(idx n, const double* x, double* t, const doubl
     t[h + 1] = 4.0 * x[h];
 }
 
+// The operations of fold on each row, for the FFT's first pass
+// (fft_blocks::fold_first_pass): row 1 is 0, the middle row of an odd
+// length (an even FFT length) four times its element, and each mirror pair
+// from u = x_k - x_(n+1-k) and v = 2 sin(k pi/(n+1)) (x_k + x_(n+1-k)).
+struct fold_formula {
+  template <class U>
+  FFT_INLINE static void first(U& v, const double*, double) {
+    v = U{};
+  }
+  template <class U>
+  FFT_INLINE static void middle(U& v, const double* xm, double) {
+    U a;
+    load(a, xm);
+    v = 4.0 * a;
+  }
+  template <class U>
+  FFT_INLINE static void pair(U& lo, U& hi, const U& a, const U& b, double w, double) {
+    const U u = a - b;
+    const U v = w * (a + b);
+    lo = u + v;
+    hi = v - u;
+  }
+};
+
+// The rows of fold of the sequences of x, for the FFT's first pass: rows k
+// and n + 1 - k (from 0) from the mirror pair x_k, x_(n+1-k).
+FFT_INLINE inline auto fold_rows(idx n, const double* x, idx mdim, const double* weight) {
+  using fft_blocks::row_kind;
+  using site = fft_blocks::fold_site<fold_formula>;
+  const auto pair_of = [=](idx k) {
+    return site{row(x, mdim, k), row(x, mdim, n + 1 - k), weight[k - 1], 0.0, row_kind::low};
+  };
+  const site first{row(x, mdim, 1), nullptr, 0.0, 0.0, row_kind::first};
+  const site middle{row(x, mdim, n / 2 + 1), nullptr, 0.0, 0.0, row_kind::middle};
+  return fft_blocks::fold_rows<fold_formula, decltype(pair_of)>{n + 1, first, middle, pair_of};
+}
+
 // Unpack the FFT result t into x: y_(2q) = -Im T_q, and the odd outputs are
 // the running sums y_1 = T_0 / 2, y_(2q+1) = y_(2q-1) + Re T_q, each scaled
 // by r = sqrt(0.5) once the next sum is formed.
@@ -256,9 +293,24 @@ FFT_INLINE inline void through_fft(idx m, idx n, double* data, double* scratch, 
   }
   constexpr idx B = fft_blocks::block;
   const bool by_parts = lanes<T> != 1 && m < rows_of_groups;
+  // On the paths with vectors the fold goes straight into the FFT's first
+  // pass where it can (fft_blocks::through_folded_fft): it then stores
+  // nothing, and the first pass reads no part.
+  const idx first_p = lanes<T> != 1 ? fft_blocks::first_pass_radix(fft_table + n + 1) : 0;
   fft_blocks::each_group(
       m, n + 1, data, scratch,
       [=](idx count, idx s0, double* parts, idx skip, double* other) FFT_INLINE {
+        if (first_p != 0) {
+          fft_blocks::through_folded_fft<T>(
+              count, n + 1, first_p, fold_rows(n, data + s0, mdim, table), parts, skip, other,
+              fft_table, [=](double* result, idx result_skip) FFT_INLINE {
+                if (by_parts)
+                  unpack_in_registers<T>(count, n, data + s0, mdim, result, B, r);
+                else
+                  unpack<T>(count, n, result, B, result_skip, data + s0, mdim, r);
+              });
+          return;
+        }
         if (by_parts) {
           // One part (count <= B), its rows count doubles apart, so that a
           // short last part fills the cache lines it takes.

@@ -234,6 +234,10 @@ TEST(QuarterWave, SameBitsAsTheStepByStepDefinition) {
 // the step-by-step version runs each step on all of them at once. Layouts
 // below the count for groups (33, 40), two parts and a last group short of
 // full (200), spare rows (130 of 137), and rows 2 KiB and 4 KiB apart.
+// The lengths whose FFT ends in a factor of 3, 4 or 5 (6, 9, 16, 40, 45:
+// odd and even counts of its groups) form the fold inside the FFT's first
+// pass forward, and the unfold inside its last pass backward, on the paths
+// with vectors; 5 and 255 (ending in 5 alone and in 17) do not.
 class QuarterWaveOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(QuarterWaveOnEachPath);
 
@@ -248,7 +252,7 @@ TEST_P(QuarterWaveOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
 
 TEST_P(QuarterWaveOnEachPath, GroupsGiveTheBitsOfTheStepByStepDefinition) {
   for (const named_transform& q : all) {
-    for (int n : {5, 6, 255}) {
+    for (int n : {5, 6, 9, 16, 40, 45, 255}) {
       SCOPED_TRACE(std::string(q.name) + ", n = " + std::to_string(n));
       trig_check::expect_same_bits(
           q.tr, q.step_by_step, n,

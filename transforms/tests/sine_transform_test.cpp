@@ -130,7 +130,10 @@ TEST(SineTransform, SameBitsAsTheStepByStepDefinition) {
 // of them at once. Layouts with one part a group on the paths with vectors
 // and a last block short of full (33, 40), two parts and a last group short
 // of full (200), spare rows (130 of 137), which run on the whole arrays,
-// and rows 2 KiB and 4 KiB apart.
+// and rows 2 KiB and 4 KiB apart. The lengths whose FFT (of n + 1) ends in
+// a factor of 3, 4 or 5 (5, 8, 15, 39, 44, 255: odd and even counts of its
+// groups) form the fold inside the FFT's first pass on the paths with
+// vectors; 6 (an FFT of 7) does not.
 class SineTransformOnEachPath : public test_paths::on_each_path {};
 INSTANTIATE_ON_EACH_PATH(SineTransformOnEachPath);
 
@@ -142,7 +145,7 @@ TEST_P(SineTransformOnEachPath, SameBitsAtEveryPlaceInACacheLine) {
 }
 
 TEST_P(SineTransformOnEachPath, BlocksGiveTheBitsOfTheStepByStepDefinition) {
-  for (int n : {5, 6, 255}) {
+  for (int n : {5, 6, 8, 15, 39, 44, 255}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     trig_check::expect_same_bits(
         sine, sine_step_by_step, n,
