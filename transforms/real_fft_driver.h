@@ -626,8 +626,34 @@ template <idx n>
 constexpr fixed_factors fixed_record = record_of(n);
 template <idx n>
 constexpr factor_walk fixed_walk = fft_plan::walk_shape(fixed_record<n>.r);
+// The passes joined two by two (joined_passes) in a plan formed while
+// compiling: bit q for the pass of factor q with the one of factor q - 1.
+// From 4096 on, where the sequence no longer fits the first-level cache:
+// the passes with inner lengths 1 and 4, and 16 and 64 where that keeps
+// the count of steps even (an odd count takes a scale step of its own).
+template <idx n, idx lanes>
+constexpr std::uint32_t fixed_joins() {
+  if constexpr (n < 4096) {
+    return 0;
+  } else {
+    constexpr factor_walk f = fixed_walk<n>;
+    const auto bit = [&](idx D) -> std::uint32_t {
+      for (int q = 1; q < f.count; ++q)
+        if (f.pass[q].D == D)
+          return std::uint32_t{1} << q;
+      return 0;
+    };
+    constexpr plan apart = fft_plan::plan_alone(f, true, lanes);
+    constexpr bool scale_step = apart.steps[apart.count - 1].what == step::kind::scale;
+    if constexpr (lanes == 4)
+      return (apart.count - (scale_step ? 1 : 0)) % 2 == 0 ? bit(1) | bit(16) : bit(1);
+    else
+      return 0;
+  }
+}
 template <bool forward, idx n, idx lanes>
-constexpr plan fixed_plan = fft_plan::plan_alone(fixed_walk<n>, forward, lanes);
+constexpr plan fixed_plan = fft_plan::plan_alone(fixed_walk<n>, forward, lanes, true,
+                                                 fixed_joins<n, lanes>());
 
 // Where the twiddle block of factor q starts in the table's twiddles.
 template <idx n>
@@ -661,6 +687,54 @@ FFT_INLINE inline bool fixed_flat_side(double* in, double* out, double scale) {
   }
 }
 
+// The passes of factors q (a: radix pa, inner length D, La groups) and
+// q - 1 (b: radix pb, inner length Db = D pa, Lb = La / pb groups) of a
+// sequence held alone, on W groups side by side (so seen as W sequences,
+// the group counts those of each), as one step from in to out. Group kb of
+// pass b takes what groups kb + Lb j (j = 0 .. pb - 1) of pass a leave:
+// so K groups of pass b at a time, forward, pass a runs on the pb runs of
+// K groups that feed them (their straight side spread as in the whole
+// pass) into a small array laid out as the input of pass b on K groups,
+// and pass b from there into its place in out; backward, the other way
+// round. The same butterflies in the same order per element as the two
+// passes apart, on the same values; only the array between them differs,
+// one that stays in the first-level cache (up to 16 KiB, or one group of
+// pass b where that is larger). The second pass run stores the result
+// scaled when scaled.
+template <direction dir, class T, idx W, int pa, int pb, idx D, idx La, bool scaled>
+FFT_INLINE inline void joined_passes(const double* in, double* out, const twiddles& tw_a,
+                                     const twiddles& tw_b, double scale) {
+  constexpr idx Db = D * pa, Lb = La / pb;
+  constexpr idx group = W * Db * pb;  // the doubles of one group of pass b
+  constexpr idx K = group * Lb <= 2048 ? Lb : (group >= 2048 ? 1 : 2048 / group);
+  static_assert(Lb % K == 0, "the blocks of groups fill the pass");
+  constexpr pass_form plain{.count = W}, last{.count = W, .scaled = scaled};
+  alignas(64) double between[group * K];
+  for (idx kb = 0; kb < Lb; kb += K) {
+    if constexpr (dir == direction::forward) {
+      for (idx j = 0; j < pb; ++j) {
+        const double* const a = in + W * D * (kb + Lb * j);
+        double* const t = between + W * Db * K * j;
+        fft_passes::radix_pass<dir, T, plain>(fft_radix::radix<pa>{}, W, D, K, a, W, t, W, tw_a,
+                                              scale, first_rows{a, t}, La);
+      }
+      double* const b = out + group * kb;
+      fft_passes::radix_pass<dir, T, last>(fft_radix::radix<pb>{}, W, Db, K, between, W, b, W, tw_b,
+                                           scale, first_rows{between, b});
+    } else {
+      const double* const b = in + group * kb;
+      fft_passes::radix_pass<dir, T, plain>(fft_radix::radix<pb>{}, W, Db, K, b, W, between, W,
+                                            tw_b, scale, first_rows{b, between});
+      for (idx j = 0; j < pb; ++j) {
+        double* const a = out + W * D * (kb + Lb * j);
+        const double* const t = between + W * Db * K * j;
+        fft_passes::radix_pass<dir, T, last>(fft_radix::radix<pa>{}, W, D, K, t, W, a, W, tw_a,
+                                             scale, first_rows{t, a}, La);
+      }
+    }
+  }
+}
+
 // Step t of the plan of length n: the pass or the scaling inlined, the pass
 // in the arrangement and form alone_step gives it, or the regrouping (the
 // one run_alone calls), from the current array into the other (the data
@@ -682,6 +756,16 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
     return;
   } else if constexpr (s.what == step::kind::regroup) {
     regroup_on<Target, s.from, s.to>(g.D * g.p, g.L, a.current, a.other());
+  } else if constexpr (s.in == arrangement::lanes4_joined || s.in == arrangement::lanes8_joined) {
+    constexpr idx W = s.in == arrangement::lanes8_joined ? 8 : 4;
+    constexpr pass_geometry gb = fixed_walk<n>.pass[s.q - 1];
+    twiddles tw_a{}, tw_b{};
+    for (int q = 0; q < g.p - 1; ++q)
+      tw_a.w[q] = twiddles_at + fixed_twiddles<n>(s.q) + q * g.D;
+    for (int q = 0; q < gb.p - 1; ++q)
+      tw_b.w[q] = twiddles_at + fixed_twiddles<n>(s.q - 1) + q * gb.D;
+    joined_passes<dir, T, W, g.p, gb.p, g.D, g.L / W, s.scaled>(a.current, a.other(), tw_a, tw_b,
+                                                                scale);
   } else if constexpr (s.in == arrangement::one_four_two) {
     twiddles tw{};
     for (int q = 0; q < 3; ++q)

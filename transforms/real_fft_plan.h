@@ -216,6 +216,10 @@ inline idx lined_shift(const double* x, idx W) {
 //               first factor as one pass along it, the straight side of
 //               the radix-4 pass in four lanes (four_two_pass,
 //               radix_passes.h).
+//   lanes4_joined, lanes8_joined   four or eight groups side by side, the
+//               pass of the step's factor q and that of factor q - 1 as
+//               one step, block by block through a small array that stays
+//               in the first-level cache (joined_passes, real_fft_driver.h).
 enum class arrangement : std::uint8_t {
   rows,
   one,
@@ -223,7 +227,9 @@ enum class arrangement : std::uint8_t {
   lanes4,
   lanes8,
   lanes8_halves,
-  one_four_two
+  one_four_two,
+  lanes4_joined,
+  lanes8_joined
 };
 
 // A step. pass: factor q in its arrangement, storing the result scaled
@@ -343,9 +349,13 @@ constexpr idx spare_doubles = 2048;
 // length of at least 10, their two passes run as one, from four lanes or
 // into them. The passes and regroupings alternate between the two arrays, so an even
 // count of steps ends in the data array; an odd count, through the spare
-// array where the sequence fits it and through_spare allows.
-constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes,
-                          bool through_spare = true) {
+// array where the sequence fits it and through_spare allows. Bit q of
+// joins joins the passes of factors q and q - 1 into one step where both
+// run on the same count of groups side by side (not in halves) and are
+// radix passes (joined_passes, real_fft_driver.h); of two bits side by
+// side, the lower one.
+constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes, bool through_spare = true,
+                          std::uint32_t joins = 0) {
   const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
   const auto width = [&](int q) -> idx {
     const idx L = f.pass[q].L;
@@ -360,6 +370,12 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes,
     return width(q) == 8 && f.pass[q].p <= 5 && q >= 1 &&
            (width(q - 1) == 4 || (four_lanes && q - 1 == 0) || (four_two && q - 1 == 1));
   };
+  // Factor q joined with factor q - 1.
+  const auto joined = [&](int q) {
+    return q >= 1 && q < f.count && (joins >> q & 1) != 0 && (joins >> (q - 1) & 1) == 0 &&
+           width(q) > 1 && width(q) == width(q - 1) && f.pass[q].p <= 5 && f.pass[q - 1].p <= 5 &&
+           !halves(q) && !halves(q - 1) && !(four_lanes && q - 1 == 0) && !(four_two && q - 1 <= 1);
+  };
   plan pl;
   // The arrangement the data is in: one sequence at first, which is also
   // the input of the first forward pass in lanes.
@@ -368,6 +384,23 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes,
     const int q = forward ? f.count - 1 - t : t;
     if (four_two && q == (forward ? 0 : 1))
       continue;  // run with the pass before it
+    if (forward ? joined(q + 1) : joined(q))
+      continue;  // run with the pass before it
+    if (forward ? joined(q) : joined(q + 1)) {
+      // Both passes take and leave the arrangement of their groups, as the
+      // step before leaves it.
+      const int qa = forward ? q : q + 1;
+      const idx w = width(qa);
+      if (w != now)
+        pl.add({step::kind::regroup, static_cast<std::uint8_t>(forward ? q + 1 : q),
+                arrangement::rows, false, static_cast<std::uint8_t>(now),
+                static_cast<std::uint8_t>(w), false});
+      now = w;
+      pl.add({step::kind::pass, static_cast<std::uint8_t>(qa),
+              w == 8 ? arrangement::lanes8_joined : arrangement::lanes4_joined, false, 1, 1,
+              false});
+      continue;
+    }
     const bool fused = four_two && q <= 1;
     const bool from_lanes = (four_lanes && q == 0) || fused;
     const bool in_halves = halves(q);

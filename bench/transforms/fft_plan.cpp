@@ -44,6 +44,10 @@ const char* arrangement_name(arrangement a) {
     case arrangement::one_four_two:
       return "two groups, the sequence in four lanes, and the radix-2 pass of the first factor "
              "as one pass";
+    case arrangement::lanes4_joined:
+      return "four groups side by side, with the pass of the factor before it as one step";
+    case arrangement::lanes8_joined:
+      return "eight groups side by side, with the pass of the factor before it as one step";
   }
   return "?";
 }
