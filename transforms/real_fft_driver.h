@@ -629,8 +629,9 @@ constexpr factor_walk fixed_walk = fft_plan::walk_shape(fixed_record<n>.r);
 // The passes joined two by two (joined_passes) in a plan formed while
 // compiling: bit q for the pass of factor q with the one of factor q - 1.
 // From 4096 on, where the sequence no longer fits the first-level cache:
-// the passes with inner lengths 1 and 4, and 16 and 64 where that keeps
-// the count of steps even (an odd count takes a scale step of its own).
+// the passes with inner lengths 1 and 4, and 16 and 64, where the plan
+// then needs no scale step of its own (which an odd count of steps takes);
+// else 1 and 4 alone where that does.
 template <idx n, idx lanes>
 constexpr std::uint32_t fixed_joins() {
   if constexpr (n < 4096) {
@@ -643,12 +644,14 @@ constexpr std::uint32_t fixed_joins() {
           return std::uint32_t{1} << q;
       return 0;
     };
-    constexpr plan apart = fft_plan::plan_alone(f, true, lanes);
-    constexpr bool scale_step = apart.steps[apart.count - 1].what == step::kind::scale;
-    if constexpr (lanes == 4)
-      return (apart.count - (scale_step ? 1 : 0)) % 2 == 0 ? bit(1) | bit(16) : bit(1);
-    else
-      return 0;
+    const auto scales_apart = [&](std::uint32_t joins) {
+      const plan pl = fft_plan::plan_alone(f, true, lanes, true, joins);
+      return pl.steps[pl.count - 1].what == step::kind::scale;
+    };
+    for (const std::uint32_t joins : {bit(1) | bit(16), bit(1)})
+      if (!scales_apart(joins))
+        return joins;
+    return 0;
   }
 }
 template <bool forward, idx n, idx lanes>
