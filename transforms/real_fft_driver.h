@@ -701,7 +701,7 @@ FFT_INLINE inline bool fixed_flat_side(double* in, double* out, double scale) {
 // and pass b from there into its place in out; backward, the other way
 // round. The same butterflies in the same order per element as the two
 // passes apart, on the same values; only the array between them differs,
-// one that stays in the first-level cache (up to 16 KiB, or one group of
+// one that stays in the first-level cache (up to 8 KiB, or one group of
 // pass b where that is larger). The second pass run stores the result
 // scaled when scaled.
 template <direction dir, class T, idx W, int pa, int pb, idx D, idx La, bool scaled>
@@ -709,7 +709,7 @@ FFT_INLINE inline void joined_passes(const double* in, double* out, const twiddl
                                      const twiddles& tw_b, double scale) {
   constexpr idx Db = D * pa, Lb = La / pb;
   constexpr idx group = W * Db * pb;  // the doubles of one group of pass b
-  constexpr idx K = group * Lb <= 2048 ? Lb : (group >= 2048 ? 1 : 2048 / group);
+  constexpr idx K = group * Lb <= 1024 ? Lb : (group >= 1024 ? 1 : 1024 / group);
   static_assert(Lb % K == 0, "the blocks of groups fill the pass");
   constexpr pass_form plain{.count = W}, last{.count = W, .scaled = scaled};
   alignas(64) double between[group * K];
