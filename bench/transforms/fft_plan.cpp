@@ -48,6 +48,11 @@ const char* arrangement_name(arrangement a) {
       return "four groups side by side, with the pass of the factor before it as one step";
     case arrangement::lanes8_joined:
       return "eight groups side by side, with the pass of the factor before it as one step";
+    case arrangement::lanes4_joined3:
+      return "four groups side by side, with the passes of the two factors before it as one step";
+    case arrangement::lanes8_joined3:
+      return "eight groups side by side, with the passes of the two factors before it as one "
+             "step";
   }
   return "?";
 }

@@ -468,8 +468,9 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
 // factor (radix 3 at 768 and 1536, 4, 5) moves the caller's array by whole
 // lines on eight lanes; the others keep the caller's layout. Both arrays on
 // a line (data at 8), the lengths from 4096 on run their plans formed while
-// compiling, with passes joined two by two (4096 to 65536). It must give
-// the bits of the plain path, and change nothing outside its arrays.
+// compiling, with passes joined two or three at a time (4096 to 65536). It
+// must give the bits of the plain path, and change nothing outside its
+// arrays.
 TEST_P(RealFftOnEachPath, SingleSequenceGivesThePlainBitsWhereverTheArraysStart) {
   for (const direction& dir : kDirections) {
     for (std::int32_t n : {256, 512,  1024, 2048, 4096, 8192, 16384, 32768, 65536, 768, 1536,
