@@ -631,9 +631,8 @@ constexpr factor_walk fixed_walk = fft_plan::walk_shape(fixed_record<n>.r);
 // (plan_alone). From 4096 on, where the sequence no longer fits the
 // first-level cache, the first joins of these whose plan needs no scale
 // step of its own (which an odd count of steps takes): the passes with
-// inner lengths 1 and 4, and 16 and 64; forward on four lanes, 1, 4 and
-// 16, and 64 and 256 (which keeps 32 KiB between them; backward, that
-// measured 20% slower at 32768, and the same at 16384); 1 and 4 alone.
+// inner lengths 1 and 4, and 16 and 64; on four lanes, 1, 4 and 16, and
+// 64 and 256 (which keep 16 and 32 KiB between them); 1 and 4 alone.
 template <bool forward, idx n, idx lanes>
 constexpr std::uint32_t fixed_joins() {
   if constexpr (n < 4096) {
@@ -650,7 +649,7 @@ constexpr std::uint32_t fixed_joins() {
       const plan pl = fft_plan::plan_alone(f, forward, lanes, true, joins);
       return pl.steps[pl.count - 1].what == step::kind::scale;
     };
-    const std::uint32_t threes = forward && lanes == 4 ? bit(1) | bit(4) | bit(64) : 0;
+    const std::uint32_t threes = lanes == 4 ? bit(1) | bit(4) | bit(64) : 0;
     for (const std::uint32_t joins : {bit(1) | bit(16), threes, bit(1)})
       if (joins != 0 && !scales_apart(joins))
         return joins;
@@ -741,16 +740,16 @@ FFT_INLINE inline void pair_block(idx kb, const double* in, double* out, const t
   }
 }
 // The groups of a pass of Lb groups, block doubles each, taken K at a time
-// (whole blocks of at most 1024 doubles, or one group).
-constexpr idx groups_at_once(idx block, idx Lb) {
-  return block * Lb <= 1024 ? Lb : (block >= 1024 ? 1 : 1024 / block);
+// (whole blocks of at most most doubles, or one group).
+constexpr idx groups_at_once(idx block, idx Lb, idx most) {
+  return block * Lb <= most ? Lb : (block >= most ? 1 : most / block);
 }
 template <direction dir, class T, idx W, int pa, int pb, idx D, idx La, bool scaled>
 FFT_INLINE inline void joined_passes(const double* in, double* out, const twiddles& tw_a,
                                      const twiddles& tw_b, double scale) {
   constexpr idx Db = D * pa, Lb = La / pb;
   constexpr idx group = block_doubles<W, Db, pb, 1>;
-  constexpr idx K = groups_at_once(group, Lb);
+  constexpr idx K = groups_at_once(group, Lb, 1024);
   static_assert(Lb % K == 0, "the blocks of groups fill the pass");
   for (idx kb = 0; kb < Lb; kb += K) {
     if constexpr (dir == direction::forward)
@@ -762,13 +761,14 @@ FFT_INLINE inline void joined_passes(const double* in, double* out, const twiddl
 // Three passes so: those of factors q (a) and q - 1 (b) as pair_block
 // runs them, on the groups of pass b that feed K groups of pass c (factor
 // q - 2, radix pc, inner length Dc = Db pb, Lc = Lb / pc groups), through
-// an array between them and pass c.
+// an array between them and pass c of up to 16 KiB (8 KiB measured 5%
+// slower backward at 16384 and 32768, the same forward).
 template <direction dir, class T, idx W, int pa, int pb, int pc, idx D, idx La, bool scaled>
 FFT_INLINE inline void joined_three(const double* in, double* out, const twiddles& tw_a,
                                     const twiddles& tw_b, const twiddles& tw_c, double scale) {
   constexpr idx Dc = D * pa * pb, Lc = La / pb / pc;
   constexpr idx group = block_doubles<W, Dc, pc, 1>;
-  constexpr idx K = groups_at_once(group, Lc);
+  constexpr idx K = groups_at_once(group, Lc, 2048);
   static_assert(Lc % K == 0, "the blocks of groups fill the pass");
   constexpr pass_form plain{.count = W}, last{.count = W, .scaled = scaled};
   alignas(64) double between[group * K];
