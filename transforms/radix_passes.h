@@ -102,18 +102,20 @@ struct pass_sides {
   idx half_step;  // lanes 4-7 of a packed side in halves, after lanes 0-3
   double scale;
 
+  // spread: the groups of the straight side, whose slices lie D spread
+  // rows apart (L but where the pass runs on some groups of a longer one).
   template <class P>
-  FFT_INLINE static view<P> side(P x, idx mdim, idx D, idx L, bool straight) {
+  FFT_INLINE static view<P> side(P x, idx mdim, idx D, idx spread, bool straight) {
     if (straight && form.four_lanes)
       return view<P>{x, 4, 0, 1};
     if (!straight && form.halves)
       return view<P>{x, 4, 4 * D, 8 * D * p};
-    return rows_view(x, mdim, D, straight ? D * L : D * p);
+    return rows_view(x, mdim, D, straight ? D * spread : D * p);
   }
-  FFT_INLINE pass_sides(idx D, idx L, const double* a, idx mdim_a, double* b, idx mdim_b,
+  FFT_INLINE pass_sides(idx D, idx spread, const double* a, idx mdim_a, double* b, idx mdim_b,
                         double scale_by, first_rows first)
-      : in(side(a, mdim_a, D, L, fwd)),
-        out(side(b, mdim_b, D, L, !fwd)),
+      : in(side(a, mdim_a, D, spread, fwd)),
+        out(side(b, mdim_b, D, spread, !fwd)),
         in_first(first.in),
         out_first(first.out),
         half_step(4 * D * p),
@@ -633,14 +635,18 @@ FFT_INLINE inline void in_place_pass(const R& r, const S& sd, idx m, idx D, cons
 // One pass of radix p = R::p in direction dir, in the given form: the first
 // element of each group, the butterflies of odd i = 3 .. D with their
 // mirrors (along a sequence held alone, in vectors, as far as they fill
-// them; then across the sequences), and for even D the last element.
+// them; then across the sequences), and for even D the last element. With
+// spread (not 0), the L groups are the first of a pass with spread groups,
+// its slices spread D rows apart on the straight side (joined_passes,
+// real_fft_driver.h).
 template <direction dir, class T, pass_form form, class R>
 FFT_INLINE inline void radix_pass(const R& r, idx m, idx D, idx L, const double* a, idx mdim_a,
                                   double* b, idx mdim_b, const twiddles& tw, double scale,
-                                  first_rows first) {
+                                  first_rows first, idx spread = 0) {
   static_assert(!form.four_lanes || R::p == 4,
                 "only the radix-4 pass takes a sequence in four lanes");
-  const pass_sides<dir, form, R::p> sd(D, L, a, mdim_a, b, mdim_b, scale, first);
+  const pass_sides<dir, form, R::p> sd(D, spread != 0 ? spread : L, a, mdim_a, b, mdim_b, scale,
+                                       first);
   if constexpr (form.in_place) {
     static_assert(R::even_d && !form.alone && !form.four_lanes && !form.halves,
                   "only the passes of radix 2 and 4 across the sequences run in place");

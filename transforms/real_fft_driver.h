@@ -629,8 +629,39 @@ template <idx n>
 constexpr fixed_factors fixed_record = record_of(n);
 template <idx n>
 constexpr factor_walk fixed_walk = fft_plan::walk_shape(fixed_record<n>.r);
+// The passes joined (joined_passes, joined_three) in a plan formed while
+// compiling: bit q for the pass of factor q with the one of factor q - 1
+// (plan_alone). From 4096 on, where the sequence no longer fits the
+// first-level cache, the first joins of these whose plan needs no scale
+// step of its own (which an odd count of steps takes): the passes with
+// inner lengths 1 and 4, and 16 and 64; on four lanes, 1, 4 and 16, and
+// 64 and 256 (which keep 16 and 32 KiB between them); 1 and 4 alone.
 template <bool forward, idx n, idx lanes>
-constexpr plan fixed_plan = fft_plan::plan_alone(fixed_walk<n>, forward, lanes);
+constexpr std::uint32_t fixed_joins() {
+  if constexpr (n < 4096) {
+    return 0;
+  } else {
+    constexpr factor_walk f = fixed_walk<n>;
+    const auto bit = [&](idx D) -> std::uint32_t {
+      for (int q = 1; q < f.count; ++q)
+        if (f.pass[q].D == D)
+          return std::uint32_t{1} << q;
+      return 0;
+    };
+    const auto scales_apart = [&](std::uint32_t joins) {
+      const plan pl = fft_plan::plan_alone(f, forward, lanes, true, joins);
+      return pl.steps[pl.count - 1].what == step::kind::scale;
+    };
+    const std::uint32_t threes = lanes == 4 ? bit(1) | bit(4) | bit(64) : 0;
+    for (const std::uint32_t joins : {bit(1) | bit(16), threes, bit(1)})
+      if (joins != 0 && !scales_apart(joins))
+        return joins;
+    return 0;
+  }
+}
+template <bool forward, idx n, idx lanes>
+constexpr plan fixed_plan = fft_plan::plan_alone(fixed_walk<n>, forward, lanes, true,
+                                                 fixed_joins<forward, n, lanes>());
 
 // Where the twiddle block of factor q starts in the table's twiddles.
 template <idx n>
@@ -664,6 +695,105 @@ FFT_INLINE inline bool fixed_flat_side(double* in, double* out, double scale) {
   }
 }
 
+// The passes of factors q (a: radix pa, inner length D, La groups) and
+// q - 1 (b: radix pb, inner length Db = D pa, Lb = La / pb groups) of a
+// sequence held alone, on W groups side by side (so seen as W sequences,
+// the group counts those of each), as one step from in to out. Group kb of
+// pass b takes what groups kb + Lb j (j = 0 .. pb - 1) of pass a leave:
+// so K groups of pass b at a time, forward, pass a runs on the pb runs of
+// K groups that feed them (their straight side spread as in the whole
+// pass) into a small array laid out as the input of pass b on K groups,
+// and pass b from there into its place in out; backward, the other way
+// round. The same butterflies in the same order per element as the two
+// passes apart, on the same values; only the array between them differs,
+// one that stays in the first-level cache (up to 8 KiB, or one group of
+// pass b where that is larger). The second pass run stores the result
+// scaled when scaled.
+//
+// The K groups of pass b from kb on, through between: forward, from the
+// straight side of pass a at in into their packed side at out; backward,
+// from their packed side at in into the straight side of pass a at out.
+// Pass b stores the result scaled when scaled, forward; pass a, backward.
+template <idx W, idx Db, idx pb, idx K>
+constexpr idx block_doubles = W* Db* pb* K;
+template <direction dir, class T, idx W, int pa, int pb, idx D, idx La, idx K, bool scaled>
+FFT_INLINE inline void pair_block(idx kb, const double* in, double* out, const twiddles& tw_a,
+                                  const twiddles& tw_b, double scale) {
+  constexpr idx Db = D * pa, Lb = La / pb;
+  constexpr pass_form plain{.count = W}, last{.count = W, .scaled = scaled};
+  alignas(64) double between[block_doubles<W, Db, pb, K>];
+  if constexpr (dir == direction::forward) {
+    for (idx j = 0; j < pb; ++j) {
+      const double* const a = in + W * D * (kb + Lb * j);
+      double* const t = between + W * Db * K * j;
+      fft_passes::radix_pass<dir, T, plain>(fft_radix::radix<pa>{}, W, D, K, a, W, t, W, tw_a,
+                                            scale, first_rows{a, t}, La);
+    }
+    fft_passes::radix_pass<dir, T, last>(fft_radix::radix<pb>{}, W, Db, K, between, W, out, W, tw_b,
+                                         scale, first_rows{between, out});
+  } else {
+    fft_passes::radix_pass<dir, T, plain>(fft_radix::radix<pb>{}, W, Db, K, in, W, between, W, tw_b,
+                                          scale, first_rows{in, between});
+    for (idx j = 0; j < pb; ++j) {
+      double* const a = out + W * D * (kb + Lb * j);
+      const double* const t = between + W * Db * K * j;
+      fft_passes::radix_pass<dir, T, last>(fft_radix::radix<pa>{}, W, D, K, t, W, a, W, tw_a, scale,
+                                           first_rows{t, a}, La);
+    }
+  }
+}
+// The groups of a pass of Lb groups, block doubles each, taken K at a time
+// (whole blocks of at most most doubles, or one group).
+constexpr idx groups_at_once(idx block, idx Lb, idx most) {
+  return block * Lb <= most ? Lb : (block >= most ? 1 : most / block);
+}
+template <direction dir, class T, idx W, int pa, int pb, idx D, idx La, bool scaled>
+FFT_INLINE inline void joined_passes(const double* in, double* out, const twiddles& tw_a,
+                                     const twiddles& tw_b, double scale) {
+  constexpr idx Db = D * pa, Lb = La / pb;
+  constexpr idx group = block_doubles<W, Db, pb, 1>;
+  constexpr idx K = groups_at_once(group, Lb, 1024);
+  static_assert(Lb % K == 0, "the blocks of groups fill the pass");
+  for (idx kb = 0; kb < Lb; kb += K) {
+    if constexpr (dir == direction::forward)
+      pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kb, in, out + group * kb, tw_a, tw_b, scale);
+    else
+      pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kb, in + group * kb, out, tw_a, tw_b, scale);
+  }
+}
+// Three passes so: those of factors q (a) and q - 1 (b) as pair_block
+// runs them, on the groups of pass b that feed K groups of pass c (factor
+// q - 2, radix pc, inner length Dc = Db pb, Lc = Lb / pc groups), through
+// an array between them and pass c of up to 16 KiB (8 KiB measured 5%
+// slower backward at 16384 and 32768, the same forward).
+template <direction dir, class T, idx W, int pa, int pb, int pc, idx D, idx La, bool scaled>
+FFT_INLINE inline void joined_three(const double* in, double* out, const twiddles& tw_a,
+                                    const twiddles& tw_b, const twiddles& tw_c, double scale) {
+  constexpr idx Dc = D * pa * pb, Lc = La / pb / pc;
+  constexpr idx group = block_doubles<W, Dc, pc, 1>;
+  constexpr idx K = groups_at_once(group, Lc, 2048);
+  static_assert(Lc % K == 0, "the blocks of groups fill the pass");
+  constexpr pass_form plain{.count = W}, last{.count = W, .scaled = scaled};
+  alignas(64) double between[group * K];
+  for (idx kc = 0; kc < Lc; kc += K) {
+    if constexpr (dir == direction::forward) {
+      for (idx j = 0; j < pc; ++j)
+        pair_block<dir, T, W, pa, pb, D, La, K, false>(kc + Lc * j, in, between + W * Dc * K * j,
+                                                       tw_a, tw_b, scale);
+      double* const c = out + group * kc;
+      fft_passes::radix_pass<dir, T, last>(fft_radix::radix<pc>{}, W, Dc, K, between, W, c, W, tw_c,
+                                           scale, first_rows{between, c});
+    } else {
+      const double* const c = in + group * kc;
+      fft_passes::radix_pass<dir, T, plain>(fft_radix::radix<pc>{}, W, Dc, K, c, W, between, W,
+                                            tw_c, scale, first_rows{c, between});
+      for (idx j = 0; j < pc; ++j)
+        pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kc + Lc * j, between + W * Dc * K * j, out,
+                                                        tw_a, tw_b, scale);
+    }
+  }
+}
+
 // Step t of the plan of length n: the pass or the scaling inlined, the pass
 // in the arrangement and form alone_step gives it, or the regrouping (the
 // one run_alone calls), from the current array into the other (the data
@@ -685,6 +815,27 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
     return;
   } else if constexpr (s.what == step::kind::regroup) {
     regroup_on<Target, s.from, s.to>(g.D * g.p, g.L, a.current, a.other());
+  } else if constexpr (s.in == arrangement::lanes4_joined || s.in == arrangement::lanes8_joined ||
+                       s.in == arrangement::lanes4_joined3 || s.in == arrangement::lanes8_joined3) {
+    constexpr idx W =
+        s.in == arrangement::lanes8_joined || s.in == arrangement::lanes8_joined3 ? 8 : 4;
+    constexpr bool three =
+        s.in == arrangement::lanes4_joined3 || s.in == arrangement::lanes8_joined3;
+    // The twiddle vectors of factor q - r.
+    const auto vectors = [&](int r) {
+      twiddles tw{};
+      const pass_geometry& gr = fixed_walk<n>.pass[s.q - r];
+      for (int q = 0; q < gr.p - 1; ++q)
+        tw.w[q] = twiddles_at + fixed_twiddles<n>(s.q - r) + q * gr.D;
+      return tw;
+    };
+    constexpr int pb = fixed_walk<n>.pass[s.q - 1].p;
+    if constexpr (three)
+      joined_three<dir, T, W, g.p, pb, fixed_walk<n>.pass[s.q - 2].p, g.D, g.L / W, s.scaled>(
+          a.current, a.other(), vectors(0), vectors(1), vectors(2), scale);
+    else
+      joined_passes<dir, T, W, g.p, pb, g.D, g.L / W, s.scaled>(a.current, a.other(), vectors(0),
+                                                                vectors(1), scale);
   } else if constexpr (s.in == arrangement::one_four_two) {
     twiddles tw{};
     for (int q = 0; q < 3; ++q)

@@ -228,6 +228,11 @@ inline idx lined_shift(const double* x, idx W) {
 //               first factor as one pass along it, the straight side of
 //               the radix-4 pass in four lanes (four_two_pass,
 //               radix_passes.h).
+//   lanes4_joined, lanes8_joined   four or eight groups side by side, the
+//               pass of the step's factor q and that of factor q - 1 as
+//               one step, block by block through a small array that stays
+//               in the first-level cache (joined_passes, real_fft_driver.h);
+//   lanes4_joined3, lanes8_joined3   so with the pass of factor q - 2 too.
 enum class arrangement : std::uint8_t {
   rows,
   one,
@@ -235,7 +240,11 @@ enum class arrangement : std::uint8_t {
   lanes4,
   lanes8,
   lanes8_halves,
-  one_four_two
+  one_four_two,
+  lanes4_joined,
+  lanes8_joined,
+  lanes4_joined3,
+  lanes8_joined3
 };
 
 // A step. pass: factor q in its arrangement, storing the result scaled
@@ -355,9 +364,13 @@ constexpr idx spare_doubles = 2048;
 // length of at least 10, their two passes run as one, from four lanes or
 // into them. The passes and regroupings alternate between the two arrays, so an even
 // count of steps ends in the data array; an odd count, through the spare
-// array where the sequence fits it and through_spare allows.
-constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes,
-                          bool through_spare = true) {
+// array where the sequence fits it and through_spare allows. Bit q of
+// joins joins the passes of factors q and q - 1 into one step where both
+// run on the same count of groups side by side (not in halves) and are
+// radix passes (joined_passes, real_fft_driver.h); bits q and q - 1 join
+// the passes of q, q - 1 and q - 2 so (not bits q + 1 or q - 2 too).
+constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes, bool through_spare = true,
+                          std::uint32_t joins = 0) {
   const bool four_lanes = f.count >= 2 && f.pass[0].p == 4;
   const auto width = [&](int q) -> idx {
     const idx L = f.pass[q].L;
@@ -372,6 +385,27 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes,
     return width(q) == 8 && f.pass[q].p <= 5 && q >= 1 &&
            (width(q - 1) == 4 || (four_lanes && q - 1 == 0) || (four_two && q - 1 == 1));
   };
+  // The count of passes joined into the step of factor q (0: none): q and
+  // q - 1 for bit q, and q - 2 too for bits q and q - 1.
+  const auto run = [&](int q) -> int {
+    if (q < 1 || q >= f.count || (joins >> q & 1) == 0 || (joins >> (q + 1) & 1) != 0)
+      return 0;
+    const int c = q >= 2 && (joins >> (q - 1) & 1) != 0 ? 3 : 2;
+    if (c == 3 && q >= 3 && (joins >> (q - 2) & 1) != 0)
+      return 0;
+    for (int r = q - c + 1; r <= q; ++r)
+      if (width(r) == 1 || width(r) != width(q) || f.pass[r].p > 5 || halves(r) ||
+          (four_lanes && r == 0) || (four_two && r <= 1))
+        return 0;
+    return c;
+  };
+  // The factor whose step runs the pass of factor q, or -1 for none.
+  const auto top_of = [&](int q) {
+    for (int top = q; top <= q + 2; ++top)
+      if (run(top) > top - q)
+        return top;
+    return -1;
+  };
   plan pl;
   // The arrangement the data is in: one sequence at first, which is also
   // the input of the first forward pass in lanes.
@@ -380,6 +414,25 @@ constexpr plan plan_alone(const factor_walk& f, bool forward, idx lanes,
     const int q = forward ? f.count - 1 - t : t;
     if (four_two && q == (forward ? 0 : 1))
       continue;  // run with the pass before it
+    if (const int top = top_of(q); top >= 0) {
+      // The first of the passes joined (the top forward, the lowest
+      // backward) runs the step, the others are in it. They take and leave
+      // the arrangement of their groups, as the step before leaves it.
+      if (q != (forward ? top : top - run(top) + 1))
+        continue;
+      const idx w = width(top);
+      if (w != now)
+        pl.add({step::kind::regroup, static_cast<std::uint8_t>(forward ? q + 1 : q),
+                arrangement::rows, false, static_cast<std::uint8_t>(now),
+                static_cast<std::uint8_t>(w), false});
+      now = w;
+      const bool three = run(top) == 3;
+      pl.add({step::kind::pass, static_cast<std::uint8_t>(top),
+              w == 8 ? (three ? arrangement::lanes8_joined3 : arrangement::lanes8_joined)
+                     : (three ? arrangement::lanes4_joined3 : arrangement::lanes4_joined),
+              false, 1, 1, false});
+      continue;
+    }
     const bool fused = four_two && q <= 1;
     const bool from_lanes = (four_lanes && q == 0) || fused;
     const bool in_halves = halves(q);

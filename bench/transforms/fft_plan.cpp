@@ -44,6 +44,15 @@ const char* arrangement_name(arrangement a) {
     case arrangement::one_four_two:
       return "two groups, the sequence in four lanes, and the radix-2 pass of the first factor "
              "as one pass";
+    case arrangement::lanes4_joined:
+      return "four groups side by side, with the pass of the factor before it as one step";
+    case arrangement::lanes8_joined:
+      return "eight groups side by side, with the pass of the factor before it as one step";
+    case arrangement::lanes4_joined3:
+      return "four groups side by side, with the passes of the two factors before it as one step";
+    case arrangement::lanes8_joined3:
+      return "eight groups side by side, with the passes of the two factors before it as one "
+             "step";
   }
   return "?";
 }

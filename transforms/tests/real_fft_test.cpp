@@ -466,12 +466,15 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
 // and 2000 with regroupings; 1536 joined passes too; 448 a radix-7 pass on
 // groups in lanes, which keeps the caller's rows), and the pass of the last
 // factor (radix 3 at 768 and 1536, 4, 5) moves the caller's array by whole
-// lines on eight lanes; the others keep the caller's layout. It must give
-// the bits of the plain path, and change nothing outside its arrays.
+// lines on eight lanes; the others keep the caller's layout. Both arrays on
+// a line (data at 8), the lengths from 4096 on run their plans formed while
+// compiling, with passes joined two or three at a time (4096 to 65536). It
+// must give the bits of the plain path, and change nothing outside its
+// arrays.
 TEST_P(RealFftOnEachPath, SingleSequenceGivesThePlainBitsWhereverTheArraysStart) {
   for (const direction& dir : kDirections) {
-    for (std::int32_t n : {256,  512, 1024, 2048, 4096, 8192, 16384, 768, 1536, 720,
-                           2000, 360, 1000, 448,  64,   128,  48,    192, 240,  12}) {
+    for (std::int32_t n : {256, 512,  1024, 2048, 4096, 8192, 16384, 32768, 65536, 768, 1536,
+                           720, 2000, 360,  1000, 448,  64,   128,   48,    192,   240, 12}) {
       const std::vector<double> table = make_table(n);
       const std::vector<double> input = naive::random_values(static_cast<std::size_t>(n), 5u + n);
       std::vector<double> plain;
