@@ -448,11 +448,13 @@ FFT_INLINE inline void dft_outputs_one(const general_shapes& g, idx l0, idx used
 // The terms of every output pair of the p-point DFT of a sequence held
 // alone, in blocks of outputs side by side in the lanes: B vectors of them
 // at a time, enough rotations in flight to keep the multipliers busy, then
-// single vectors. The rotation of each output by one step, (ar1, ai1), is
-// the plain code's recurrence from output to output. A prime (I = 1) on
-// eight lanes keeps its sums in registers; on four, the sixteen vectors
-// that would take spill into the rotations' chains (measured at n = 1009:
-// 61 us against 50 us through the buffer), so it goes through the buffer.
+// the vectors left as one block of fewer (one vector at a time waits on
+// its rotations' chain: at n = 1009 the last two vectors on four lanes, or
+// three on eight, took 2% and 4% of the time that way). The rotation of each output by one step,
+// (ar1, ai1), is the plain code's recurrence from output to output. A prime (I = 1) on eight lanes
+// keeps its sums in registers; on four, the sixteen vectors that would take spill into the
+// rotations' chains (measured at n = 1009: 61 us against 50 us through the buffer), so it goes
+// through the buffer.
 template <class V>
 FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>& from,
                                     const view<double*>& to) {
@@ -463,8 +465,8 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
   double ar1 = 1.0, ai1 = 0.0;
   for (idx l0 = 2; l0 <= g.ipph;) {
     const idx left = g.ipph + 1 - l0;
-    const bool wide = left >= B * W;
-    const idx width = wide ? B * W : W;
+    const idx vectors = left >= B * W ? B : (left + W - 1) / W;
+    const idx width = vectors * W;
     const idx used = left < width ? left : width;
     alignas(64) double c[B * W], s[B * W];
     for (idx q = 0; q < width; ++q) {
@@ -474,16 +476,42 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
       c[q] = ar1;
       s[q] = ai1;
     }
-    if (W >= 8 && g.I == 1 && wide)
+    if (W >= 8 && g.I == 1 && vectors == B)
       dft_outputs_one<V, B>(g, l0, used, c, s, from, to);
+    else if (W >= 8 && g.I == 1 && vectors == 3)
+      dft_outputs_one<V, 3>(g, l0, used, c, s, from, to);
+    else if (W >= 8 && g.I == 1 && vectors == 2)
+      dft_outputs_one<V, 2>(g, l0, used, c, s, from, to);
     else if (W >= 8 && g.I == 1)
       dft_outputs_one<V, 1>(g, l0, used, c, s, from, to);
-    else if (wide)
+    else if (vectors == B)
       dft_outputs<V, B>(g, l0, used, c, s, from, to);
+    else if (vectors == 3)
+      dft_outputs<V, 3>(g, l0, used, c, s, from, to);
+    else if (vectors == 2)
+      dft_outputs<V, 2>(g, l0, used, c, s, from, to);
     else
       dft_outputs<V, 1>(g, l0, used, c, s, from, to);
     l0 += used;
   }
+}
+
+// The zero-frequency term of a sequence held alone, its elements t side
+// by side: each vector of t carries its sum in a register over every pair
+// j, in the order of zero_frequency.
+template <class T>
+FFT_INLINE inline void zero_frequency_alone(const general_shapes& g, const view<double*>& from,
+                                            const view<double*>& acc) {
+  double* const h = acc(1, 1, 1);
+  each_sequence<T>(g.I, [&]<class U>(idx t) FFT_INLINE {
+    U v, x;
+    load(v, h + t);
+    for (idx j = 2; j <= g.ipph; ++j) {
+      load(x, from(1, j, 1) + t);
+      v = v + x;
+    }
+    store(h + t, v);
+  });
 }
 
 // The shapes of a sequence held alone (m = mdim = 1) seen as I sequences
@@ -621,7 +649,7 @@ FFT_INLINE inline void dft_alone(const general_shapes& g, const view<double*>& f
     general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
   } else {
     dft_in_lanes<T>(g, from, to);
-    zero_frequency<T, 0>(as_rows(g), as_rows(from), as_rows(acc));
+    zero_frequency_alone<T>(g, from, acc);
   }
 }
 
