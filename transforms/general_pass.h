@@ -448,14 +448,17 @@ FFT_INLINE inline void dft_outputs_one(const general_shapes& g, idx l0, idx used
 // The terms of every output pair of the p-point DFT of a sequence held
 // alone, in blocks of outputs side by side in the lanes: B vectors of them
 // at a time, enough rotations in flight to keep the multipliers busy, then
-// the vectors left as one block of fewer (one vector at a time waits on
-// its rotations' chain: at n = 1009 the last two vectors on four lanes, or
-// three on eight, took 2% and 4% of the time that way). The rotation of each output by one step,
-// (ar1, ai1), is the plain code's recurrence from output to output. A prime (I = 1) on eight lanes
-// keeps its sums in registers; on four, the sixteen vectors that would take spill into the
-// rotations' chains (measured at n = 1009: 61 us against 50 us through the buffer), so it goes
-// through the buffer.
-template <class V>
+// single vectors. A prime (I = 1, built apart) takes the vectors left after
+// its blocks of B as one block of fewer instead: one vector at a time waits
+// on its rotations' chain (at n = 1009 the last two vectors on four lanes,
+// or three on eight, took 2% and 4% of the time that way); built with the
+// I > 1 loops, the blocks of fewer cost those loops registers (4097 on
+// eight lanes: 20 us against 25 to 30). The rotation of each output by one step,
+// (ar1, ai1), is the plain code's recurrence from output to output. A prime
+// on eight lanes keeps its sums in registers; on four, the sixteen vectors
+// that would take spill into the rotations' chains (measured at n = 1009:
+// 61 us against 50 us through the buffer), so it goes through the buffer.
+template <class V, bool prime>
 FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>& from,
                                     const view<double*>& to) {
   constexpr idx W = lanes<V>;
@@ -465,7 +468,7 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
   double ar1 = 1.0, ai1 = 0.0;
   for (idx l0 = 2; l0 <= g.ipph;) {
     const idx left = g.ipph + 1 - l0;
-    const idx vectors = left >= B * W ? B : (left + W - 1) / W;
+    const idx vectors = left >= B * W ? B : (prime ? (left + W - 1) / W : 1);
     const idx width = vectors * W;
     const idx used = left < width ? left : width;
     alignas(64) double c[B * W], s[B * W];
@@ -476,22 +479,33 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
       c[q] = ar1;
       s[q] = ai1;
     }
-    if (W >= 8 && g.I == 1 && vectors == B)
+    const auto block = [&]<int b>() FFT_INLINE {
+      if constexpr (prime && W >= 8)
+        dft_outputs_one<V, b>(g, l0, used, c, s, from, to);
+      else
+        dft_outputs<V, b>(g, l0, used, c, s, from, to);
+    };
+    if constexpr (prime) {
+      if (vectors == B)
+        block.template operator()<B>();
+      else if (vectors == 3)
+        block.template operator()<3>();
+      else if (vectors == 2)
+        block.template operator()<2>();
+      else
+        block.template operator()<1>();
+    } else if (W >= 8 && g.I == 1 && vectors == B) {
+      // Not reached (a prime is built apart), but built: without these
+      // branches the compiler keeps the sums of the blocks below in memory
+      // (4097 on eight lanes: 30 us against 20).
       dft_outputs_one<V, B>(g, l0, used, c, s, from, to);
-    else if (W >= 8 && g.I == 1 && vectors == 3)
-      dft_outputs_one<V, 3>(g, l0, used, c, s, from, to);
-    else if (W >= 8 && g.I == 1 && vectors == 2)
-      dft_outputs_one<V, 2>(g, l0, used, c, s, from, to);
-    else if (W >= 8 && g.I == 1)
+    } else if (W >= 8 && g.I == 1) {
       dft_outputs_one<V, 1>(g, l0, used, c, s, from, to);
-    else if (vectors == B)
+    } else if (vectors == B) {
       dft_outputs<V, B>(g, l0, used, c, s, from, to);
-    else if (vectors == 3)
-      dft_outputs<V, 3>(g, l0, used, c, s, from, to);
-    else if (vectors == 2)
-      dft_outputs<V, 2>(g, l0, used, c, s, from, to);
-    else
+    } else {
       dft_outputs<V, 1>(g, l0, used, c, s, from, to);
+    }
     l0 += used;
   }
 }
@@ -598,17 +612,19 @@ FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& f
 // The ways the DFT of a sequence held alone runs (general_dft): a small
 // radix with every output of a vector of t at once (built for 7, 11, 13
 // and any other), the t side by side as rows where the outputs are few, or
-// the outputs side by side in lanes; any chooses one by alone_dft_of. The
+// the outputs side by side in lanes (prime: those of a prime, I = 1); any
+// chooses one by alone_dft_of. The
 // driver builds each in a function of its own: built together, the
 // compiler's registers for one cost another a fifth of its speed.
-enum class alone_dft { any, small7, small11, small13, small, rows, lanes };
+enum class alone_dft { any, small7, small11, small13, small, rows, lanes, prime };
 inline alone_dft alone_dft_of(idx p, idx I, idx lanes) {
   const idx pairs = (p - 1) / 2;
   if (pairs <= small_pairs)
     return p == 7
                ? alone_dft::small7
                : (p == 11 ? alone_dft::small11 : (p == 13 ? alone_dft::small13 : alone_dft::small));
-  return pairs < 16 && I >= lanes ? alone_dft::rows : alone_dft::lanes;
+  return pairs < 16 && I >= lanes ? alone_dft::rows
+                                  : (I == 1 ? alone_dft::prime : alone_dft::lanes);
 }
 
 // f.template operator()<K>() for the way k, built for each.
@@ -625,6 +641,8 @@ FFT_INLINE inline void with_alone_dft(alone_dft k, const F& f) {
       return f.template operator()<alone_dft::small>();
     case alone_dft::rows:
       return f.template operator()<alone_dft::rows>();
+    case alone_dft::prime:
+      return f.template operator()<alone_dft::prime>();
     default:
       return f.template operator()<alone_dft::lanes>();
   }
@@ -648,8 +666,11 @@ FFT_INLINE inline void dft_alone(const general_shapes& g, const view<double*>& f
   } else if constexpr (K == alone_dft::rows) {
     general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
   } else {
-    dft_in_lanes<T>(g, from, to);
-    zero_frequency_alone<T>(g, from, acc);
+    dft_in_lanes<T, K == alone_dft::prime>(g, from, to);
+    if constexpr (K == alone_dft::prime)
+      zero_frequency_alone<T>(g, from, acc);
+    else
+      zero_frequency<T, 0>(as_rows(g), as_rows(from), as_rows(acc));
   }
 }
 
