@@ -329,6 +329,63 @@ inline void dft_step(idx p, double& dcp, double& dsp) {
   dsp = rounded_sin(arg);
 }
 
+// The rotations of a stretch of nj <= J terms of a block of B vectors of
+// outputs into the buffer (wr, wi), each from the one before by the
+// output's own step (c1, s1).
+template <class V, int B, idx J>
+FFT_INLINE inline void stretch_rotations(idx nj, V (&ar2)[B], V (&ai2)[B], const V (&c1)[B],
+                                         const V (&s1)[B], V (&wr)[J][B], V (&wi)[J][B]) {
+  for (idx q = 0; q < nj; ++q) {
+    for (int b = 0; b < B; ++b) {
+      rotate(ar2[b], ai2[b], c1[b], s1[b]);
+      wr[q][b] = ar2[b];
+      wi[q][b] = ai2[b];
+    }
+  }
+}
+
+// The terms of that stretch added to the sums (vl, vc) of the block for
+// one element t, its slices j at xj, xj + step, .. and their partners at
+// xc, xc - step, .., the sums in registers while they run.
+template <class V, int B, idx J>
+FFT_INLINE inline void stretch_sums(idx nj, V (&vl)[B], V (&vc)[B], const V (&wr)[J][B],
+                                    const V (&wi)[J][B], const double* xj, const double* xc,
+                                    idx step) {
+  V al[B], ac[B];
+  for (int b = 0; b < B; ++b) {
+    al[b] = vl[b];
+    ac[b] = vc[b];
+  }
+  for (idx q = 0; q < nj; ++q) {
+    const double x = xj[q * step], xcq = xc[-q * step];
+    for (int b = 0; b < B; ++b) {
+      al[b] = al[b] + wr[q][b] * x;
+      ac[b] = ac[b] + wi[q][b] * xcq;
+    }
+  }
+  for (int b = 0; b < B; ++b) {
+    vl[b] = al[b];
+    vc[b] = ac[b];
+  }
+}
+
+// The first used outputs l0 .. of a block for element t, and their
+// partners, from the sums (vl, vc).
+template <class V, int B>
+FFT_INLINE inline void store_outputs(const general_shapes& g, idx t, idx l0, idx used,
+                                     const V (&vl)[B], const V (&vc)[B], const view<double*>& to) {
+  constexpr idx W = lanes<V>;
+  alignas(64) double hl[B * W], hc[B * W];
+  for (int b = 0; b < B; ++b) {
+    store(hl + W * b, vl[b]);
+    store(hc + W * b, vc[b]);
+  }
+  for (idx q = 0; q < used; ++q) {
+    *to(t, l0 + q, 1) = hl[q];
+    *to(t, g.p + 2 - (l0 + q), 1) = hc[q];
+  }
+}
+
 // The terms of the outputs l0 .. l0 + B W - 1 (W = lanes(V)) of the p-point
 // DFT of a sequence held alone, output l in lane l - l0 of B vectors, with
 // their partners lc: the rotation (c1, s1) of each output in its lane, its
@@ -366,45 +423,31 @@ FFT_INLINE inline void dft_outputs(const general_shapes& g, idx l0, idx used, co
     for (idx j0 = 3; j0 <= g.ipph; j0 += J) {
       const idx nj = g.ipph + 1 - j0 < J ? g.ipph + 1 - j0 : J;
       V wr[J][B], wi[J][B];
-      for (idx q = 0; q < nj; ++q) {
-        for (int b = 0; b < B; ++b) {
-          rotate(ar2[b], ai2[b], c1[b], s1[b]);
-          wr[q][b] = ar2[b];
-          wi[q][b] = ai2[b];
-        }
-      }
-      for (idx u = 0; u < nt; ++u) {
-        const double* xj = from(t0 + u, j0, 1);
-        const double* xc = from(t0 + u, p + 2 - j0, 1);
-        V al[B], ac[B];
-        for (int b = 0; b < B; ++b) {
-          al[b] = vl[u][b];
-          ac[b] = vc[u][b];
-        }
-        for (idx q = 0; q < nj; ++q) {
-          const double x = xj[q * step_j], xcq = xc[-q * step_j];
-          for (int b = 0; b < B; ++b) {
-            al[b] = al[b] + wr[q][b] * x;
-            ac[b] = ac[b] + wi[q][b] * xcq;
-          }
-        }
-        for (int b = 0; b < B; ++b) {
-          vl[u][b] = al[b];
-          vc[u][b] = ac[b];
-        }
-      }
+      stretch_rotations<V, B, J>(nj, ar2, ai2, c1, s1, wr, wi);
+      for (idx u = 0; u < nt; ++u)
+        stretch_sums<V, B, J>(nj, vl[u], vc[u], wr, wi, from(t0 + u, j0, 1),
+                              from(t0 + u, p + 2 - j0, 1), step_j);
     }
-    for (idx u = 0; u < nt; ++u) {
-      alignas(64) double hl[B * W], hc[B * W];
-      for (int b = 0; b < B; ++b) {
-        store(hl + W * b, vl[u][b]);
-        store(hc + W * b, vc[u][b]);
-      }
-      for (idx q = 0; q < used; ++q) {
-        *to(t0 + u, l0 + q, 1) = hl[q];
-        *to(t0 + u, p + 2 - (l0 + q), 1) = hc[q];
-      }
-    }
+    for (idx u = 0; u < nt; ++u)
+      store_outputs<V, B>(g, t0 + u, l0, used, vl[u], vc[u], to);
+  }
+}
+
+// A block of a prime (I = 1, its slice j at x + step (j - 1)): the steps
+// (c1, s1) of its outputs, their first rotations and their sums of the
+// first two terms.
+template <class V, int B>
+FFT_INLINE inline void prime_first_terms(const general_shapes& g, const double* c, const double* s,
+                                         const double* x, idx step, V (&c1)[B], V (&s1)[B],
+                                         V (&ar2)[B], V (&ai2)[B], V (&vl)[B], V (&vc)[B]) {
+  constexpr idx W = lanes<V>;
+  for (int b = 0; b < B; ++b) {
+    load(c1[b], c + W * b);
+    load(s1[b], s + W * b);
+    vl[b] = x[0] + c1[b] * x[step];
+    vc[b] = s1[b] * x[step * (g.p - 1)];
+    ar2[b] = c1[b];
+    ai2[b] = s1[b];
   }
 }
 
@@ -414,18 +457,10 @@ template <class V, int B>
 FFT_INLINE inline void dft_outputs_one(const general_shapes& g, idx l0, idx used, const double* c,
                                        const double* s, const view<double*>& from,
                                        const view<double*>& to) {
-  constexpr idx W = lanes<V>;
   const idx p = g.p, step_j = from.step_b;
   const double* const x = from(1, 1, 1);  // slice j at x + step_j (j - 1)
   V c1[B], s1[B], ar2[B], ai2[B], al[B], ac[B];
-  for (int b = 0; b < B; ++b) {
-    load(c1[b], c + W * b);
-    load(s1[b], s + W * b);
-    al[b] = x[0] + c1[b] * x[step_j];
-    ac[b] = s1[b] * x[step_j * (p - 1)];
-    ar2[b] = c1[b];
-    ai2[b] = s1[b];
-  }
+  prime_first_terms<V, B>(g, c, s, x, step_j, c1, s1, ar2, ai2, al, ac);
   for (idx j = 3; j <= g.ipph; ++j) {
     const double xj = x[step_j * (j - 1)], xc = x[step_j * (p + 1 - j)];
     for (int b = 0; b < B; ++b) {
@@ -434,15 +469,29 @@ FFT_INLINE inline void dft_outputs_one(const general_shapes& g, idx l0, idx used
       ac[b] = ac[b] + ai2[b] * xc;
     }
   }
-  alignas(64) double hl[B * W], hc[B * W];
-  for (int b = 0; b < B; ++b) {
-    store(hl + W * b, al[b]);
-    store(hc + W * b, ac[b]);
+  store_outputs<V, B>(g, 1, l0, used, al, ac, to);
+}
+
+// The same for one element t (I = 1, a prime) on four lanes: the sums of
+// the block carried from stretch to stretch of j, the rotations of each
+// stretch through the buffer.
+template <class V, int B>
+FFT_INLINE inline void dft_outputs_prime(const general_shapes& g, idx l0, idx used, const double* c,
+                                         const double* s, const view<double*>& from,
+                                         const view<double*>& to) {
+  constexpr idx J = 16;
+  const idx p = g.p, step_j = from.step_b;
+  const double* const x = from(1, 1, 1);  // slice j at x + step_j (j - 1)
+  V c1[B], s1[B], ar2[B], ai2[B], vl[B], vc[B];
+  prime_first_terms<V, B>(g, c, s, x, step_j, c1, s1, ar2, ai2, vl, vc);
+  for (idx j0 = 3; j0 <= g.ipph; j0 += J) {
+    const idx nj = g.ipph + 1 - j0 < J ? g.ipph + 1 - j0 : J;
+    V wr[J][B], wi[J][B];
+    stretch_rotations<V, B, J>(nj, ar2, ai2, c1, s1, wr, wi);
+    stretch_sums<V, B, J>(nj, vl, vc, wr, wi, x + step_j * (j0 - 1), x + step_j * (p + 1 - j0),
+                          step_j);
   }
-  for (idx q = 0; q < used; ++q) {
-    *to(1, l0 + q, 1) = hl[q];
-    *to(1, p + 2 - (l0 + q), 1) = hc[q];
-  }
+  store_outputs<V, B>(g, 1, l0, used, vl, vc, to);
 }
 
 // The terms of every output pair of the p-point DFT of a sequence held
@@ -482,6 +531,8 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
     const auto block = [&]<int b>() FFT_INLINE {
       if constexpr (prime && W >= 8)
         dft_outputs_one<V, b>(g, l0, used, c, s, from, to);
+      else if constexpr (prime)
+        dft_outputs_prime<V, b>(g, l0, used, c, s, from, to);
       else
         dft_outputs<V, b>(g, l0, used, c, s, from, to);
     };
