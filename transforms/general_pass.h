@@ -329,6 +329,63 @@ inline void dft_step(idx p, double& dcp, double& dsp) {
   dsp = rounded_sin(arg);
 }
 
+// The rotations of a stretch of nj <= J terms of a block of B vectors of
+// outputs into the buffer (wr, wi), each from the one before by the
+// output's own step (c1, s1).
+template <class V, int B, idx J>
+FFT_INLINE inline void stretch_rotations(idx nj, V (&ar2)[B], V (&ai2)[B], const V (&c1)[B],
+                                         const V (&s1)[B], V (&wr)[J][B], V (&wi)[J][B]) {
+  for (idx q = 0; q < nj; ++q) {
+    for (int b = 0; b < B; ++b) {
+      rotate(ar2[b], ai2[b], c1[b], s1[b]);
+      wr[q][b] = ar2[b];
+      wi[q][b] = ai2[b];
+    }
+  }
+}
+
+// The terms of that stretch added to the sums (vl, vc) of the block for
+// one element t, its slices j at xj, xj + step, .. and their partners at
+// xc, xc - step, .., the sums in registers while they run.
+template <class V, int B, idx J>
+FFT_INLINE inline void stretch_sums(idx nj, V (&vl)[B], V (&vc)[B], const V (&wr)[J][B],
+                                    const V (&wi)[J][B], const double* xj, const double* xc,
+                                    idx step) {
+  V al[B], ac[B];
+  for (int b = 0; b < B; ++b) {
+    al[b] = vl[b];
+    ac[b] = vc[b];
+  }
+  for (idx q = 0; q < nj; ++q) {
+    const double x = xj[q * step], xcq = xc[-q * step];
+    for (int b = 0; b < B; ++b) {
+      al[b] = al[b] + wr[q][b] * x;
+      ac[b] = ac[b] + wi[q][b] * xcq;
+    }
+  }
+  for (int b = 0; b < B; ++b) {
+    vl[b] = al[b];
+    vc[b] = ac[b];
+  }
+}
+
+// The first used outputs l0 .. of a block for element t, and their
+// partners, from the sums (vl, vc).
+template <class V, int B>
+FFT_INLINE inline void store_outputs(const general_shapes& g, idx t, idx l0, idx used,
+                                     const V (&vl)[B], const V (&vc)[B], const view<double*>& to) {
+  constexpr idx W = lanes<V>;
+  alignas(64) double hl[B * W], hc[B * W];
+  for (int b = 0; b < B; ++b) {
+    store(hl + W * b, vl[b]);
+    store(hc + W * b, vc[b]);
+  }
+  for (idx q = 0; q < used; ++q) {
+    *to(t, l0 + q, 1) = hl[q];
+    *to(t, g.p + 2 - (l0 + q), 1) = hc[q];
+  }
+}
+
 // The terms of the outputs l0 .. l0 + B W - 1 (W = lanes(V)) of the p-point
 // DFT of a sequence held alone, output l in lane l - l0 of B vectors, with
 // their partners lc: the rotation (c1, s1) of each output in its lane, its
@@ -366,45 +423,31 @@ FFT_INLINE inline void dft_outputs(const general_shapes& g, idx l0, idx used, co
     for (idx j0 = 3; j0 <= g.ipph; j0 += J) {
       const idx nj = g.ipph + 1 - j0 < J ? g.ipph + 1 - j0 : J;
       V wr[J][B], wi[J][B];
-      for (idx q = 0; q < nj; ++q) {
-        for (int b = 0; b < B; ++b) {
-          rotate(ar2[b], ai2[b], c1[b], s1[b]);
-          wr[q][b] = ar2[b];
-          wi[q][b] = ai2[b];
-        }
-      }
-      for (idx u = 0; u < nt; ++u) {
-        const double* xj = from(t0 + u, j0, 1);
-        const double* xc = from(t0 + u, p + 2 - j0, 1);
-        V al[B], ac[B];
-        for (int b = 0; b < B; ++b) {
-          al[b] = vl[u][b];
-          ac[b] = vc[u][b];
-        }
-        for (idx q = 0; q < nj; ++q) {
-          const double x = xj[q * step_j], xcq = xc[-q * step_j];
-          for (int b = 0; b < B; ++b) {
-            al[b] = al[b] + wr[q][b] * x;
-            ac[b] = ac[b] + wi[q][b] * xcq;
-          }
-        }
-        for (int b = 0; b < B; ++b) {
-          vl[u][b] = al[b];
-          vc[u][b] = ac[b];
-        }
-      }
+      stretch_rotations<V, B, J>(nj, ar2, ai2, c1, s1, wr, wi);
+      for (idx u = 0; u < nt; ++u)
+        stretch_sums<V, B, J>(nj, vl[u], vc[u], wr, wi, from(t0 + u, j0, 1),
+                              from(t0 + u, p + 2 - j0, 1), step_j);
     }
-    for (idx u = 0; u < nt; ++u) {
-      alignas(64) double hl[B * W], hc[B * W];
-      for (int b = 0; b < B; ++b) {
-        store(hl + W * b, vl[u][b]);
-        store(hc + W * b, vc[u][b]);
-      }
-      for (idx q = 0; q < used; ++q) {
-        *to(t0 + u, l0 + q, 1) = hl[q];
-        *to(t0 + u, p + 2 - (l0 + q), 1) = hc[q];
-      }
-    }
+    for (idx u = 0; u < nt; ++u)
+      store_outputs<V, B>(g, t0 + u, l0, used, vl[u], vc[u], to);
+  }
+}
+
+// A block of a prime (I = 1, its slice j at x + step (j - 1)): the steps
+// (c1, s1) of its outputs, their first rotations and their sums of the
+// first two terms.
+template <class V, int B>
+FFT_INLINE inline void prime_first_terms(const general_shapes& g, const double* c, const double* s,
+                                         const double* x, idx step, V (&c1)[B], V (&s1)[B],
+                                         V (&ar2)[B], V (&ai2)[B], V (&vl)[B], V (&vc)[B]) {
+  constexpr idx W = lanes<V>;
+  for (int b = 0; b < B; ++b) {
+    load(c1[b], c + W * b);
+    load(s1[b], s + W * b);
+    vl[b] = x[0] + c1[b] * x[step];
+    vc[b] = s1[b] * x[step * (g.p - 1)];
+    ar2[b] = c1[b];
+    ai2[b] = s1[b];
   }
 }
 
@@ -414,18 +457,10 @@ template <class V, int B>
 FFT_INLINE inline void dft_outputs_one(const general_shapes& g, idx l0, idx used, const double* c,
                                        const double* s, const view<double*>& from,
                                        const view<double*>& to) {
-  constexpr idx W = lanes<V>;
   const idx p = g.p, step_j = from.step_b;
   const double* const x = from(1, 1, 1);  // slice j at x + step_j (j - 1)
   V c1[B], s1[B], ar2[B], ai2[B], al[B], ac[B];
-  for (int b = 0; b < B; ++b) {
-    load(c1[b], c + W * b);
-    load(s1[b], s + W * b);
-    al[b] = x[0] + c1[b] * x[step_j];
-    ac[b] = s1[b] * x[step_j * (p - 1)];
-    ar2[b] = c1[b];
-    ai2[b] = s1[b];
-  }
+  prime_first_terms<V, B>(g, c, s, x, step_j, c1, s1, ar2, ai2, al, ac);
   for (idx j = 3; j <= g.ipph; ++j) {
     const double xj = x[step_j * (j - 1)], xc = x[step_j * (p + 1 - j)];
     for (int b = 0; b < B; ++b) {
@@ -434,26 +469,45 @@ FFT_INLINE inline void dft_outputs_one(const general_shapes& g, idx l0, idx used
       ac[b] = ac[b] + ai2[b] * xc;
     }
   }
-  alignas(64) double hl[B * W], hc[B * W];
-  for (int b = 0; b < B; ++b) {
-    store(hl + W * b, al[b]);
-    store(hc + W * b, ac[b]);
+  store_outputs<V, B>(g, 1, l0, used, al, ac, to);
+}
+
+// The same for one element t (I = 1, a prime) on four lanes: the sums of
+// the block carried from stretch to stretch of j, the rotations of each
+// stretch through the buffer.
+template <class V, int B>
+FFT_INLINE inline void dft_outputs_prime(const general_shapes& g, idx l0, idx used, const double* c,
+                                         const double* s, const view<double*>& from,
+                                         const view<double*>& to) {
+  constexpr idx J = 16;
+  const idx p = g.p, step_j = from.step_b;
+  const double* const x = from(1, 1, 1);  // slice j at x + step_j (j - 1)
+  V c1[B], s1[B], ar2[B], ai2[B], vl[B], vc[B];
+  prime_first_terms<V, B>(g, c, s, x, step_j, c1, s1, ar2, ai2, vl, vc);
+  for (idx j0 = 3; j0 <= g.ipph; j0 += J) {
+    const idx nj = g.ipph + 1 - j0 < J ? g.ipph + 1 - j0 : J;
+    V wr[J][B], wi[J][B];
+    stretch_rotations<V, B, J>(nj, ar2, ai2, c1, s1, wr, wi);
+    stretch_sums<V, B, J>(nj, vl, vc, wr, wi, x + step_j * (j0 - 1), x + step_j * (p + 1 - j0),
+                          step_j);
   }
-  for (idx q = 0; q < used; ++q) {
-    *to(1, l0 + q, 1) = hl[q];
-    *to(1, p + 2 - (l0 + q), 1) = hc[q];
-  }
+  store_outputs<V, B>(g, 1, l0, used, vl, vc, to);
 }
 
 // The terms of every output pair of the p-point DFT of a sequence held
 // alone, in blocks of outputs side by side in the lanes: B vectors of them
 // at a time, enough rotations in flight to keep the multipliers busy, then
-// single vectors. The rotation of each output by one step, (ar1, ai1), is
-// the plain code's recurrence from output to output. A prime (I = 1) on
-// eight lanes keeps its sums in registers; on four, the sixteen vectors
+// single vectors. A prime (I = 1, built apart) takes the vectors left after
+// its blocks of B as one block of fewer instead: one vector at a time waits
+// on its rotations' chain (at n = 1009 the last two vectors on four lanes,
+// or three on eight, took 2% and 4% of the time that way); built with the
+// I > 1 loops, the blocks of fewer cost those loops registers (4097 on
+// eight lanes: 20 us against 25 to 30). The rotation of each output by one step,
+// (ar1, ai1), is the plain code's recurrence from output to output. A prime
+// on eight lanes keeps its sums in registers; on four, the sixteen vectors
 // that would take spill into the rotations' chains (measured at n = 1009:
 // 61 us against 50 us through the buffer), so it goes through the buffer.
-template <class V>
+template <class V, bool prime>
 FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>& from,
                                     const view<double*>& to) {
   constexpr idx W = lanes<V>;
@@ -463,8 +517,8 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
   double ar1 = 1.0, ai1 = 0.0;
   for (idx l0 = 2; l0 <= g.ipph;) {
     const idx left = g.ipph + 1 - l0;
-    const bool wide = left >= B * W;
-    const idx width = wide ? B * W : W;
+    const idx vectors = left >= B * W ? B : (prime ? (left + W - 1) / W : 1);
+    const idx width = vectors * W;
     const idx used = left < width ? left : width;
     alignas(64) double c[B * W], s[B * W];
     for (idx q = 0; q < width; ++q) {
@@ -474,16 +528,55 @@ FFT_INLINE inline void dft_in_lanes(const general_shapes& g, const view<double*>
       c[q] = ar1;
       s[q] = ai1;
     }
-    if (W >= 8 && g.I == 1 && wide)
+    const auto block = [&]<int b>() FFT_INLINE {
+      if constexpr (prime && W >= 8)
+        dft_outputs_one<V, b>(g, l0, used, c, s, from, to);
+      else if constexpr (prime)
+        dft_outputs_prime<V, b>(g, l0, used, c, s, from, to);
+      else
+        dft_outputs<V, b>(g, l0, used, c, s, from, to);
+    };
+    if constexpr (prime) {
+      if (vectors == B)
+        block.template operator()<B>();
+      else if (vectors == 3)
+        block.template operator()<3>();
+      else if (vectors == 2)
+        block.template operator()<2>();
+      else
+        block.template operator()<1>();
+    } else if (W >= 8 && g.I == 1 && vectors == B) {
+      // Not reached (a prime is built apart), but built: without these
+      // branches the compiler keeps the sums of the blocks below in memory
+      // (4097 on eight lanes: 30 us against 20).
       dft_outputs_one<V, B>(g, l0, used, c, s, from, to);
-    else if (W >= 8 && g.I == 1)
+    } else if (W >= 8 && g.I == 1) {
       dft_outputs_one<V, 1>(g, l0, used, c, s, from, to);
-    else if (wide)
+    } else if (vectors == B) {
       dft_outputs<V, B>(g, l0, used, c, s, from, to);
-    else
+    } else {
       dft_outputs<V, 1>(g, l0, used, c, s, from, to);
+    }
     l0 += used;
   }
+}
+
+// The zero-frequency term of a sequence held alone, its elements t side
+// by side: each vector of t carries its sum in a register over every pair
+// j, in the order of zero_frequency.
+template <class T>
+FFT_INLINE inline void zero_frequency_alone(const general_shapes& g, const view<double*>& from,
+                                            const view<double*>& acc) {
+  double* const h = acc(1, 1, 1);
+  each_sequence<T>(g.I, [&]<class U>(idx t) FFT_INLINE {
+    U v, x;
+    load(v, h + t);
+    for (idx j = 2; j <= g.ipph; ++j) {
+      load(x, from(1, j, 1) + t);
+      v = v + x;
+    }
+    store(h + t, v);
+  });
 }
 
 // The shapes of a sequence held alone (m = mdim = 1) seen as I sequences
@@ -570,17 +663,19 @@ FFT_INLINE inline void dft_small(const general_shapes& g, const view<double*>& f
 // The ways the DFT of a sequence held alone runs (general_dft): a small
 // radix with every output of a vector of t at once (built for 7, 11, 13
 // and any other), the t side by side as rows where the outputs are few, or
-// the outputs side by side in lanes; any chooses one by alone_dft_of. The
+// the outputs side by side in lanes (prime: those of a prime, I = 1); any
+// chooses one by alone_dft_of. The
 // driver builds each in a function of its own: built together, the
 // compiler's registers for one cost another a fifth of its speed.
-enum class alone_dft { any, small7, small11, small13, small, rows, lanes };
+enum class alone_dft { any, small7, small11, small13, small, rows, lanes, prime };
 inline alone_dft alone_dft_of(idx p, idx I, idx lanes) {
   const idx pairs = (p - 1) / 2;
   if (pairs <= small_pairs)
     return p == 7
                ? alone_dft::small7
                : (p == 11 ? alone_dft::small11 : (p == 13 ? alone_dft::small13 : alone_dft::small));
-  return pairs < 16 && I >= lanes ? alone_dft::rows : alone_dft::lanes;
+  return pairs < 16 && I >= lanes ? alone_dft::rows
+                                  : (I == 1 ? alone_dft::prime : alone_dft::lanes);
 }
 
 // f.template operator()<K>() for the way k, built for each.
@@ -597,6 +692,8 @@ FFT_INLINE inline void with_alone_dft(alone_dft k, const F& f) {
       return f.template operator()<alone_dft::small>();
     case alone_dft::rows:
       return f.template operator()<alone_dft::rows>();
+    case alone_dft::prime:
+      return f.template operator()<alone_dft::prime>();
     default:
       return f.template operator()<alone_dft::lanes>();
   }
@@ -620,8 +717,11 @@ FFT_INLINE inline void dft_alone(const general_shapes& g, const view<double*>& f
   } else if constexpr (K == alone_dft::rows) {
     general_dft<T, 0>(as_rows(g), as_rows(from), as_rows(to), as_rows(acc));
   } else {
-    dft_in_lanes<T>(g, from, to);
-    zero_frequency<T, 0>(as_rows(g), as_rows(from), as_rows(acc));
+    dft_in_lanes<T, K == alone_dft::prime>(g, from, to);
+    if constexpr (K == alone_dft::prime)
+      zero_frequency_alone<T>(g, from, acc);
+    else
+      zero_frequency<T, 0>(as_rows(g), as_rows(from), as_rows(acc));
   }
 }
 
