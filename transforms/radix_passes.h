@@ -145,6 +145,33 @@ struct pass_sides {
     else
       store(at, w);
   }
+  // The load and store of the first row, at in_first and out_first. A
+  // packed side in halves keeps there only lanes 0-3: lanes 4-7 lie a half
+  // step on from where the first row would lie among the others.
+  template <class U>
+  FFT_INLINE void get_first(U& v, idx s) const {
+    if constexpr (form.halves && !fwd && lanes<U> == 8) {
+      f64x4 lo, hi;
+      load(lo, in_first + s);
+      load(hi, in.x + half_step + s);
+      v = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    } else {
+      get(v, in_first + s);
+    }
+  }
+  template <class U>
+  FFT_INLINE void put_first(idx s, const U& v) const {
+    if constexpr (form.halves && fwd && lanes<U> == 8) {
+      U w = v;
+      finish(w);
+      const f64x4 lo = __builtin_shufflevector(w, w, 0, 1, 2, 3);
+      const f64x4 hi = __builtin_shufflevector(w, w, 4, 5, 6, 7);
+      store(out_first + s, lo);
+      store(out.x + half_step + s, hi);
+    } else {
+      put(out_first + s, v);
+    }
+  }
 };
 
 // An edge butterfly of group k: the first element of the group (first) or,
@@ -160,18 +187,20 @@ struct edge_site {
   };
   const double* x[p];
   double* y[p];
+  // The first row of either side, (1, 1, 1), is slice 1 of the first group
+  // here and in no other butterfly; it goes through the first row's load
+  // and store (pass_sides) where the rows are halves.
+  bool first_row;
 
   template <class S>
-  FFT_INLINE edge_site(const S& sd, idx D, idx k) {
+  FFT_INLINE edge_site(const S& sd, idx D, idx k) : first_row(first && k == 1) {
     const idx at_even = first ? 1 : D, at_odd = first ? D : 1;
     for (int j = 0; j < p; ++j) {
       const idx at = j % 2 == 0 ? at_even : at_odd;
       x[j] = fwd ? sd.in(at_even, k, j + 1) : sd.in(at, j + 1, k);
       y[j] = fwd ? sd.out(at, j + 1, k) : sd.out(at_even, k, j + 1);
     }
-    // The first row of either side, (1, 1, 1), is slice 1 of the first group
-    // here and in no other butterfly.
-    if (first && k == 1) {
+    if (first_row) {
       x[0] = sd.in_first;
       y[0] = sd.out_first;
     }
@@ -180,8 +209,12 @@ struct edge_site {
   template <class U, class R, class S>
   FFT_INLINE void form(const R& r, const S& sd, idx s, values<U>& out) const {
     U u[p];
-    for (int j = 0; j < p; ++j)
-      sd.get(u[j], x[j] + s);
+    for (int j = 0; j < p; ++j) {
+      if (S::kind.halves && j == 0 && first_row)
+        sd.get_first(u[0], s);
+      else
+        sd.get(u[j], x[j] + s);
+    }
     if constexpr (fwd && first)
       r.forward_first(u, out.v);
     else if constexpr (fwd)
@@ -193,8 +226,12 @@ struct edge_site {
   }
   template <class V, class S>
   FFT_INLINE void put(const S& sd, idx s, const V& out) const {
-    for (int j = 0; j < p; ++j)
-      sd.put(y[j] + s, out.v[j]);
+    for (int j = 0; j < p; ++j) {
+      if (S::kind.halves && j == 0 && first_row)
+        sd.put_first(s, out.v[0]);
+      else
+        sd.put(y[j] + s, out.v[j]);
+    }
   }
 };
 

@@ -259,8 +259,11 @@ struct plan {
 // reads (takes) or writes, where they can lie moved onto lines
 // (lines_alone): 8 or 4 for the radix passes on groups in lanes, on the
 // straight side only for a pass in halves, and for the lanes side of a
-// regrouping between lanes and one sequence; 0 for every other side.
-inline idx lined_width(const step& s, const pass_geometry& g, bool forward, bool takes) {
+// regrouping between lanes and one sequence; 0 for every other side. With
+// packed_halves, the packed side of a pass in halves too, in rows of four
+// (a plan formed while compiling moves it, real_fft_driver.h).
+constexpr idx lined_width(const step& s, const pass_geometry& g, bool forward, bool takes,
+                          bool packed_halves = false) {
   if (s.what == step::kind::regroup)
     return takes ? (s.to == 1 ? s.from : 0) : (s.from == 1 ? s.to : 0);
   if (s.what != step::kind::pass || g.p > 5)
@@ -271,7 +274,7 @@ inline idx lined_width(const step& s, const pass_geometry& g, bool forward, bool
     case arrangement::lanes4:
       return 4;
     case arrangement::lanes8_halves:
-      return forward == takes ? 8 : 0;
+      return forward == takes ? 8 : (packed_halves ? 4 : 0);
     default:
       return 0;
   }
