@@ -435,10 +435,14 @@ FFT_INLINE inline idx twiddles_to_line(const twiddles& tw, idx D) {
 // D4 + 1, 2 D4 + 1 and 3 D4 + 1. Each butterfly does what it does in the
 // passes apart, the values of the radix-2 butterflies that a batch running
 // down takes in the lanes in that order; only where they go between the
-// two differs. Scaled: the result times scale as it is stored.
+// two differs. Scaled: the result times scale as it is stored. The first
+// row of the side in four lanes (its first four doubles, element 1 of
+// groups 0 .. 3) lies at lanes_first (.in forward, .out backward),
+// which is where that side starts unless its rows lie moved onto lines
+// (real_fft_driver.h).
 template <direction dir, class T, bool scaled>
 FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const twiddles& tw4,
-                                     const double* w2, double scale) {
+                                     const double* w2, double scale, first_rows lanes_first) {
   constexpr bool fwd = dir == direction::forward;
   const fft_radix::radix<4> r4;
   const fft_radix::radix<2> r2;
@@ -454,8 +458,14 @@ FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const t
   };
   // Element i of slice j of group k on the straight side of the radix-4
   // pass (all from 1), in the input forward and the output backward.
-  const auto straight = [&]<class P>(P x, idx i, idx k, idx j) FFT_INLINE {
+  const auto straight = [&]<class P>(P x, idx i, idx k, idx j) FFT_INLINE -> P {
     const idx G = k - 1 + 2 * (j - 1);
+    if (i == 1 && G < 4) {
+      if constexpr (fwd)
+        return lanes_first.in + G;
+      else
+        return lanes_first.out + G;
+    }
     return x + 4 * (i - 1 + D4 * (G / 4)) + G % 4;
   };
 

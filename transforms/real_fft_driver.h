@@ -237,23 +237,22 @@ template <direction dir, bool scaled>
 struct four_two_body {
   template <class T>
   FFT_INLINE void operator()(idx D4, const double* a, double* b, const twiddles* vectors,
-                             const double* w2, double scale) const {
+                             const double* w2, double scale, first_rows first) const {
     twiddles tw{};
     for (int q = 0; q < 3; ++q)
       tw.w[q] = vectors->w[q];
-    fft_passes::four_two_pass<dir, T, scaled>(D4, a, b, tw, w2, scale);
+    fft_passes::four_two_pass<dir, T, scaled>(D4, a, b, tw, w2, scale, first);
   }
 };
+// From a into b, the first rows of the two sides at first.
 template <direction dir, class Target>
 FFT_INLINE inline void four_two_on(bool scaled, const pass_geometry& g4, const pass_geometry& g2,
-                                   pass_arrays& a, double scale) {
+                                   const double* a, double* b, first_rows first, double scale) {
   const twiddles tw = vectors_of(g4);
   if (scaled)
-    Target::template run_apart<four_two_body<dir, true>>(g4.D, a.current, a.other(), &tw, g2.w,
-                                                         scale);
+    Target::template run_apart<four_two_body<dir, true>>(g4.D, a, b, &tw, g2.w, scale, first);
   else
-    Target::template run_apart<four_two_body<dir, false>>(g4.D, a.current, a.other(), &tw, g2.w,
-                                                          scale);
+    Target::template run_apart<four_two_body<dir, false>>(g4.D, a, b, &tw, g2.w, scale, first);
 }
 
 // A pass step of a sequence held alone, in the arrangement and form the
@@ -484,7 +483,8 @@ FFT_INLINE inline void alone_step_as_laid(const step& s, const factor_walk& f, p
   if (s.what == step::kind::regroup)
     rearrange<Target>(s.from, s.to, g, a);
   else if (s.in == arrangement::one_four_two)
-    four_two_on<dir, Target>(s.scaled, g, f.pass[0], a, scale);
+    four_two_on<dir, Target>(s.scaled, g, f.pass[0], a.current, a.other(),
+                             first_rows{a.current, a.other()}, scale);
   else
     alone_step<dir, Target>(s, g, a, scale);
 }
@@ -686,7 +686,7 @@ FFT_INLINE inline void fixed_step_on(double* in, double* out, first_rows first,
     for (int q = 0; q < 3; ++q)
       tw.w[q] = twiddles_at + fixed_twiddles<n>(1) + q * g.D;
     fft_passes::four_two_pass<dir, T, s.scaled>(g.D, in, out, tw,
-                                                twiddles_at + fixed_twiddles<n>(0), scale);
+                                                twiddles_at + fixed_twiddles<n>(0), scale, first);
   } else {
     constexpr idx W = s.in == arrangement::lanes8 || s.in == arrangement::lanes8_halves ? 8
                       : s.in == arrangement::lanes4                                     ? 4
@@ -756,13 +756,11 @@ FFT_INLINE inline void spare_side(double* data, double* spare, double* row0, dou
     rows = first = data;
   } else {
     // The widths of the rows the two steps see, as run_alone_lined moves
-    // them, and the packed side of a pass in halves.
+    // them.
     constexpr step before = pl.steps[j - 1], after = pl.steps[j];
-    constexpr idx out =
-        fft_plan::lined_width(before, fixed_walk<n>.pass[before.q], forward, false, true);
+    constexpr idx out = fft_plan::lined_width(before, fixed_walk<n>.pass[before.q], forward, false);
     constexpr idx W =
-        out == fft_plan::lined_width(after, fixed_walk<n>.pass[after.q], forward, true, true) ? out
-                                                                                              : 0;
+        out == fft_plan::lined_width(after, fixed_walk<n>.pass[after.q], forward, true) ? out : 0;
     const idx shift = W != 0 ? fft_plan::lined_shift(data, W) : 0;
     rows = data - shift;
     first = shift != 0 ? row0 : rows;
@@ -1057,7 +1055,9 @@ FFT_INLINE inline void regroup_lined(const step& s, const pass_geometry& g, doub
 
 // The steps of plan pl on a sequence held alone whose data or scratch
 // array starts off a line (lines_alone). Where a pass on groups in lanes
-// hands its rows to another that reads them in rows of the same width, the
+// (or the joined radix-4 and radix-2 pass, its side in four lanes) hands
+// its rows to another that reads them in rows of the same width (lined_width:
+// the packed side of a pass in halves in rows of four), the
 // array between them holds its rows from the second on moved back onto
 // lines (by lined_shift for that width), and the first row, which has no
 // room there, lies in a buffer of its own: a vector of a row then never
@@ -1111,21 +1111,24 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
       pass_arrays a{now, 1, now, other, 1};
       alone_step_as_laid<dir, Target>(s, f, a, scale);
     } else {
-      // A pass on W groups in lanes, W the width of the side moved.
-      const idx W = moved != 0 ? moved : moves;
-      first_rows first;
+      // A pass on groups in lanes, or the joined radix-4 and radix-2 pass,
+      // each side moved by the width of its rows.
+      first_rows first{now, other};
       double* a = now;
       double* b = other;
       if (moved != 0) {
         first.in = first_row[held];
-        a -= fft_plan::lined_shift(now, W);
+        a -= fft_plan::lined_shift(now, moved);
       }
       if (moves != 0) {
         first.out = first_row[1 - held];
-        b -= fft_plan::lined_shift(other, W);
+        b -= fft_plan::lined_shift(other, moves);
       }
-      if constexpr (lanes_of<Target> >= 8) {
-        if (W == 8)
+      const bool eight = s.in == arrangement::lanes8 || s.in == arrangement::lanes8_halves;
+      if (s.in == arrangement::one_four_two) {
+        four_two_on<dir, Target>(s.scaled, g, f.pass[0], a, b, first, scale);
+      } else if constexpr (lanes_of<Target> >= 8) {
+        if (eight)
           lined_pass<dir, Target, 8>(s, g, a, b, scale, first);
         else
           lined_pass<dir, Target, 4>(s, g, a, b, scale, first);

@@ -464,7 +464,8 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
 // lines, the packed side of its pass in halves too) with the rows of its
 // passes on groups in lanes moved onto lines between them (8192 and 16384,
 // with passes on eight groups in halves, a radix-4 pass from four lanes
-// and, at 8192, the joined radix-4 and radix-2 pass; 720
+// and, at 8192, the joined radix-4 and radix-2 pass, whose side in four
+// lanes moves too; 720
 // and 2000 with regroupings; 1536 joined passes too; 448 a radix-7 pass on
 // groups in lanes, which keeps the caller's rows), and the pass of the last
 // factor (radix 3 at 768 and 1536, 4, 5) moves the caller's array by whole
