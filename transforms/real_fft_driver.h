@@ -728,8 +728,9 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
 }
 
 // Whether the plan of length n runs through one spare array of its length
-// where an array starts off a line (fixed_through_spare): longer than two
-// spare arrays hold, up to 32 KiB, an even count of steps, all passes.
+// where an array starts off a line (fixed_body): n longer than two spare
+// arrays hold and at most 32 KiB, an even count of steps, all of them
+// passes.
 template <bool forward, idx n, idx lanes>
 constexpr bool fixed_spare_fits = [] {
   constexpr plan pl = fixed_plan<forward, n, lanes>;
