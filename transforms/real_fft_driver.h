@@ -696,10 +696,13 @@ FFT_INLINE inline void fixed_step_on(double* in, double* out, first_rows first,
                              .four_lanes = s.in == arrangement::four_lanes,
                              .halves = s.in == arrangement::lanes8_halves,
                              .scaled = s.scaled};
-    // From 128 groups on backward and 256 forward: below, the sets at the
-    // two ends cost about what the lines save.
+    // From 128 groups on backward and 256 forward, and for n = 256 forward
+    // (64 groups, about 5% faster off a line): below, and forward at 72
+    // and 128 groups (360, 512), the sets at the two ends cost about what
+    // the lines save, or more.
+    constexpr idx fewest = fwd ? (n == 256 ? 64 : 256) : 128;
     if constexpr (fft_simd::lanes<T> == 8 && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
-                  g.p <= 5 && g.L % 8 == 0 && g.L >= (fwd ? 256 : 128)) {
+                  g.p <= 5 && g.L % 8 == 0 && g.L >= fewest) {
       if (fixed_flat_side<dir, g.p, g.L, s.scaled>(in, out, scale))
         return;
     }
