@@ -147,6 +147,33 @@ struct pass_sides {
     else
       store(at, w);
   }
+  // The load and store of the first row, at in_first and out_first. A
+  // packed side in halves keeps there only lanes 0-3: lanes 4-7 lie a half
+  // step on from where the first row would lie among the others.
+  template <class U>
+  FFT_INLINE void get_first(U& v, idx s) const {
+    if constexpr (form.halves && !fwd && lanes<U> == 8) {
+      f64x4 lo, hi;
+      load(lo, in_first + s);
+      load(hi, in.x + half_step + s);
+      v = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+    } else {
+      get(v, in_first + s);
+    }
+  }
+  template <class U>
+  FFT_INLINE void put_first(idx s, const U& v) const {
+    if constexpr (form.halves && fwd && lanes<U> == 8) {
+      U w = v;
+      finish(w);
+      const f64x4 lo = __builtin_shufflevector(w, w, 0, 1, 2, 3);
+      const f64x4 hi = __builtin_shufflevector(w, w, 4, 5, 6, 7);
+      store(out_first + s, lo);
+      store(out.x + half_step + s, hi);
+    } else {
+      put(out_first + s, v);
+    }
+  }
 };
 
 // An edge butterfly of group k: the first element of the group (first) or,
@@ -162,18 +189,20 @@ struct edge_site {
   };
   const double* x[p];
   double* y[p];
+  // The first row of either side, (1, 1, 1), is slice 1 of the first group
+  // here and in no other butterfly; it goes through the first row's load
+  // and store (pass_sides) where the rows are halves.
+  bool first_row;
 
   template <class S>
-  FFT_INLINE edge_site(const S& sd, idx D, idx k) {
+  FFT_INLINE edge_site(const S& sd, idx D, idx k) : first_row(first && k == 1) {
     const idx at_even = first ? 1 : D, at_odd = first ? D : 1;
     for (int j = 0; j < p; ++j) {
       const idx at = j % 2 == 0 ? at_even : at_odd;
       x[j] = fwd ? sd.in(at_even, k, j + 1) : sd.in(at, j + 1, k);
       y[j] = fwd ? sd.out(at, j + 1, k) : sd.out(at_even, k, j + 1);
     }
-    // The first row of either side, (1, 1, 1), is slice 1 of the first group
-    // here and in no other butterfly.
-    if (first && k == 1) {
+    if (first_row) {
       x[0] = sd.in_first;
       y[0] = sd.out_first;
     }
@@ -182,8 +211,12 @@ struct edge_site {
   template <class U, class R, class S>
   FFT_INLINE void form(const R& r, const S& sd, idx s, values<U>& out) const {
     U u[p];
-    for (int j = 0; j < p; ++j)
-      sd.get(u[j], x[j] + s);
+    for (int j = 0; j < p; ++j) {
+      if (S::kind.halves && j == 0 && first_row)
+        sd.get_first(u[0], s);
+      else
+        sd.get(u[j], x[j] + s);
+    }
     if constexpr (fwd && first)
       r.forward_first(u, out.v);
     else if constexpr (fwd)
@@ -195,8 +228,12 @@ struct edge_site {
   }
   template <class V, class S>
   FFT_INLINE void put(const S& sd, idx s, const V& out) const {
-    for (int j = 0; j < p; ++j)
-      sd.put(y[j] + s, out.v[j]);
+    for (int j = 0; j < p; ++j) {
+      if (S::kind.halves && j == 0 && first_row)
+        sd.put_first(s, out.v[0]);
+      else
+        sd.put(y[j] + s, out.v[j]);
+    }
   }
 };
 
@@ -400,10 +437,14 @@ FFT_INLINE inline idx twiddles_to_line(const twiddles& tw, idx D) {
 // D4 + 1, 2 D4 + 1 and 3 D4 + 1. Each butterfly does what it does in the
 // passes apart, the values of the radix-2 butterflies that a batch running
 // down takes in the lanes in that order; only where they go between the
-// two differs. Scaled: the result times scale as it is stored.
+// two differs. Scaled: the result times scale as it is stored. The first
+// row of the side in four lanes (its first four doubles, element 1 of
+// groups 0 .. 3) lies at lanes_first (.in forward, .out backward),
+// which is where that side starts unless its rows lie moved onto lines
+// (real_fft_driver.h).
 template <direction dir, class T, bool scaled>
 FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const twiddles& tw4,
-                                     const double* w2, double scale) {
+                                     const double* w2, double scale, first_rows lanes_first) {
   constexpr bool fwd = dir == direction::forward;
   const fft_radix::radix<4> r4;
   const fft_radix::radix<2> r2;
@@ -419,8 +460,14 @@ FFT_INLINE inline void four_two_pass(idx D4, const double* a, double* b, const t
   };
   // Element i of slice j of group k on the straight side of the radix-4
   // pass (all from 1), in the input forward and the output backward.
-  const auto straight = [&]<class P>(P x, idx i, idx k, idx j) FFT_INLINE {
+  const auto straight = [&]<class P>(P x, idx i, idx k, idx j) FFT_INLINE -> P {
     const idx G = k - 1 + 2 * (j - 1);
+    if (i == 1 && G < 4) {
+      if constexpr (fwd)
+        return lanes_first.in + G;
+      else
+        return lanes_first.out + G;
+    }
     return x + 4 * (i - 1 + D4 * (G / 4)) + G % 4;
   };
 

@@ -237,23 +237,22 @@ template <direction dir, bool scaled>
 struct four_two_body {
   template <class T>
   FFT_INLINE void operator()(idx D4, const double* a, double* b, const twiddles* vectors,
-                             const double* w2, double scale) const {
+                             const double* w2, double scale, first_rows first) const {
     twiddles tw{};
     for (int q = 0; q < 3; ++q)
       tw.w[q] = vectors->w[q];
-    fft_passes::four_two_pass<dir, T, scaled>(D4, a, b, tw, w2, scale);
+    fft_passes::four_two_pass<dir, T, scaled>(D4, a, b, tw, w2, scale, first);
   }
 };
+// From a into b, the first rows of the two sides at first.
 template <direction dir, class Target>
 FFT_INLINE inline void four_two_on(bool scaled, const pass_geometry& g4, const pass_geometry& g2,
-                                   pass_arrays& a, double scale) {
+                                   const double* a, double* b, first_rows first, double scale) {
   const twiddles tw = vectors_of(g4);
   if (scaled)
-    Target::template run_apart<four_two_body<dir, true>>(g4.D, a.current, a.other(), &tw, g2.w,
-                                                         scale);
+    Target::template run_apart<four_two_body<dir, true>>(g4.D, a, b, &tw, g2.w, scale, first);
   else
-    Target::template run_apart<four_two_body<dir, false>>(g4.D, a.current, a.other(), &tw, g2.w,
-                                                          scale);
+    Target::template run_apart<four_two_body<dir, false>>(g4.D, a, b, &tw, g2.w, scale, first);
 }
 
 // A pass step of a sequence held alone, in the arrangement and form the
@@ -487,7 +486,8 @@ FFT_INLINE inline void alone_step_as_laid(const step& s, const factor_walk& f, p
   if (s.what == step::kind::regroup)
     rearrange<Target>(s.from, s.to, g, a);
   else if (s.in == arrangement::one_four_two)
-    four_two_on<dir, Target>(s.scaled, g, f.pass[0], a, scale);
+    four_two_on<dir, Target>(s.scaled, g, f.pass[0], a.current, a.other(),
+                             first_rows{a.current, a.other()}, scale);
   else
     alone_step<dir, Target>(s, g, a, scale);
 }
@@ -796,11 +796,11 @@ FFT_INLINE inline void joined_three(const double* in, double* out, const twiddle
 
 // Step t of the plan of length n: the pass or the scaling inlined, the pass
 // in the arrangement and form alone_step gives it, or the regrouping (the
-// one run_alone calls), from the current array into the other (the data
-// array for the scaling).
+// one run_alone calls), from in into out (the data array for the scaling),
+// the first rows of the pass's two sides at first.
 template <direction dir, class Target, class T, idx n, int t>
-FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* twiddles_at,
-                                  double scale) {
+FFT_INLINE inline void fixed_step_on(double* in, double* out, first_rows first,
+                                     const double* twiddles_at, double scale) {
   constexpr bool fwd = dir == direction::forward;
   constexpr step s = fixed_plan<fwd, n, fft_simd::lanes<T>>.steps[t];
   constexpr pass_geometry g = fixed_walk<n>.pass[s.q];
@@ -808,13 +808,12 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
     // scale_rows in whole vectors, n being a multiple of their lanes.
     for (idx j = 0; j < n; j += fft_simd::lanes<T>) {
       T v;
-      load(v, a.current + j);
+      load(v, in + j);
       v = scale * v;
-      store(data + j, v);
+      store(out + j, v);
     }
-    return;
   } else if constexpr (s.what == step::kind::regroup) {
-    regroup_on<Target, s.from, s.to>(g.D * g.p, g.L, a.current, a.other());
+    regroup_on<Target, s.from, s.to>(g.D * g.p, g.L, in, out);
   } else if constexpr (s.in == arrangement::lanes4_joined || s.in == arrangement::lanes8_joined ||
                        s.in == arrangement::lanes4_joined3 || s.in == arrangement::lanes8_joined3) {
     constexpr idx W =
@@ -832,16 +831,16 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
     constexpr int pb = fixed_walk<n>.pass[s.q - 1].p;
     if constexpr (three)
       joined_three<dir, T, W, g.p, pb, fixed_walk<n>.pass[s.q - 2].p, g.D, g.L / W, s.scaled>(
-          a.current, a.other(), vectors(0), vectors(1), vectors(2), scale);
+          in, out, vectors(0), vectors(1), vectors(2), scale);
     else
-      joined_passes<dir, T, W, g.p, pb, g.D, g.L / W, s.scaled>(a.current, a.other(), vectors(0),
-                                                                vectors(1), scale);
+      joined_passes<dir, T, W, g.p, pb, g.D, g.L / W, s.scaled>(in, out, vectors(0), vectors(1),
+                                                                scale);
   } else if constexpr (s.in == arrangement::one_four_two) {
     twiddles tw{};
     for (int q = 0; q < 3; ++q)
       tw.w[q] = twiddles_at + fixed_twiddles<n>(1) + q * g.D;
-    fft_passes::four_two_pass<dir, T, s.scaled>(g.D, a.current, a.other(), tw,
-                                                twiddles_at + fixed_twiddles<n>(0), scale);
+    fft_passes::four_two_pass<dir, T, s.scaled>(g.D, in, out, tw,
+                                                twiddles_at + fixed_twiddles<n>(0), scale, first);
   } else {
     constexpr idx W = s.in == arrangement::lanes8 || s.in == arrangement::lanes8_halves ? 8
                       : s.in == arrangement::lanes4                                     ? 4
@@ -851,24 +850,90 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
                              .four_lanes = s.in == arrangement::four_lanes,
                              .halves = s.in == arrangement::lanes8_halves,
                              .scaled = s.scaled};
-    const double* const in = a.current;
-    double* const out = a.other();
-    // From 128 groups on backward and 256 forward: below, the sets at the
-    // two ends cost about what the lines save.
+    // From 128 groups on backward and 256 forward, and for n = 256 forward
+    // (64 groups, about 5% faster off a line): below, and forward at 72
+    // and 128 groups (360, 512), the sets at the two ends cost about what
+    // the lines save, or more.
+    constexpr idx fewest = fwd ? (n == 256 ? 64 : 256) : 128;
     if constexpr (fft_simd::lanes<T> == 8 && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
-                  g.p <= 5 && g.L % 8 == 0 && g.L >= (fwd ? 256 : 128)) {
-      if (fixed_flat_side<dir, g.p, g.L, s.scaled>(a.current, out, scale)) {
-        a.advance();
+                  g.p <= 5 && g.L % 8 == 0 && g.L >= fewest) {
+      if (fixed_flat_side<dir, g.p, g.L, s.scaled>(in, out, scale))
         return;
-      }
     }
     twiddles tw{};
     for (int q = 0; q < g.p - 1; ++q)
       tw.w[q] = twiddles_at + fixed_twiddles<n>(s.q) + q * g.D;
     fft_passes::radix_pass<dir, T, form>(fft_radix::radix<g.p>{}, W, g.D, g.L / W, in, W, out, W,
-                                         tw, scale, first_rows{in, out});
+                                         tw, scale, first);
   }
-  a.advance();
+}
+
+// Step t from the current array of a into the other (the data array for
+// the scaling), in the caller's layout.
+template <direction dir, class Target, class T, idx n, int t>
+FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* twiddles_at,
+                                  double scale) {
+  constexpr step s = fixed_plan<dir == direction::forward, n, fft_simd::lanes<T>>.steps[t];
+  if constexpr (s.what == step::kind::scale) {
+    fixed_step_on<dir, Target, T, n, t>(a.current, data, {}, twiddles_at, scale);
+  } else {
+    double* const out = a.other();
+    fixed_step_on<dir, Target, T, n, t>(a.current, out, first_rows{a.current, out}, twiddles_at,
+                                        scale);
+    a.advance();
+  }
+}
+
+// Whether the plan of length n runs through one spare array of its length
+// where an array starts off a line (fixed_body): n longer than two spare
+// arrays hold and at most 32 KiB, an even count of steps, all of them
+// passes.
+template <bool forward, idx n, idx lanes>
+constexpr bool fixed_spare_fits = [] {
+  constexpr plan pl = fixed_plan<forward, n, lanes>;
+  if (n <= fft_plan::spare_doubles || n > 2 * fft_plan::spare_doubles || pl.count % 2 != 0)
+    return false;
+  for (int t = 0; t < pl.count; ++t)
+    if (pl.steps[t].what != step::kind::pass)
+      return false;
+  return true;
+}();
+
+// The array between steps j - 1 and j of such a run (rows, its first row
+// at first): the spare array after the first step and every other one from
+// there; between, the data array, which only the first step reads and only
+// the last writes, its rows moved back onto lines (lined_shift for the
+// width of the rows the two steps see) and its first row in row0.
+template <bool forward, idx n, idx lanes, int j>
+FFT_INLINE inline void spare_side(double* data, double* spare, double* row0, double*& rows,
+                                  double*& first) {
+  constexpr plan pl = fixed_plan<forward, n, lanes>;
+  if constexpr (j % 2 == 1) {
+    rows = first = spare;
+  } else if constexpr (j == 0 || j == pl.count) {
+    rows = first = data;
+  } else {
+    // The widths of the rows the two steps see, as run_alone_lined moves
+    // them.
+    constexpr step before = pl.steps[j - 1], after = pl.steps[j];
+    constexpr idx out = fft_plan::lined_width(before, fixed_walk<n>.pass[before.q], forward, false);
+    constexpr idx W =
+        out == fft_plan::lined_width(after, fixed_walk<n>.pass[after.q], forward, true) ? out : 0;
+    const idx shift = W != 0 ? fft_plan::lined_shift(data, W) : 0;
+    rows = data - shift;
+    first = shift != 0 ? row0 : rows;
+  }
+}
+
+// Step t of such a run.
+template <direction dir, class Target, class T, idx n, int t>
+FFT_INLINE inline void fixed_spare_step(double* data, double* spare, double* row0,
+                                        const double* twiddles_at, double scale) {
+  constexpr bool fwd = dir == direction::forward;
+  double *in, *in_first, *out, *out_first;
+  spare_side<fwd, n, fft_simd::lanes<T>, t>(data, spare, row0, in, in_first);
+  spare_side<fwd, n, fft_simd::lanes<T>, t + 1>(data, spare, row0, out, out_first);
+  fixed_step_on<dir, Target, T, n, t>(in, out, first_rows{in_first, out_first}, twiddles_at, scale);
 }
 
 template <direction dir, class Target, idx n>
@@ -912,6 +977,19 @@ struct fixed_body {
       } else {
         steps(fixed_plan<fwd, n, lanes>.spare ? spare : scratch);
       }
+    } else if constexpr (fixed_spare_fits<fwd, n, lanes>) {
+      if (fft_plan::doubles_past_line(data) == 0 && fft_plan::doubles_past_line(scratch) == 0)
+        return steps(scratch);
+      // An array off a line: the steps alternate between the spare array
+      // (32 KiB of stack at most) and the data array with its rows moved
+      // onto lines, whose first row lies on a line of the scratch array.
+      // Two arrays, not three, then share the first-level cache.
+      alignas(64) double spare[n];
+      double* const row0 = scratch + fft_plan::to_line(scratch);
+      [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
+        (fixed_spare_step<dir, Target, T, n, t>(data, spare, row0, twiddles_at, scale), ...);
+      }
+      (std::make_integer_sequence<int, count>{});
     } else {
       steps(scratch);
     }
@@ -1136,7 +1214,9 @@ FFT_INLINE inline void regroup_lined(const step& s, const pass_geometry& g, doub
 
 // The steps of plan pl on a sequence held alone whose data or scratch
 // array starts off a line (lines_alone). Where a pass on groups in lanes
-// hands its rows to another that reads them in rows of the same width, the
+// (or the joined radix-4 and radix-2 pass, its side in four lanes) hands
+// its rows to another that reads them in rows of the same width (lined_width:
+// the packed side of a pass in halves in rows of four), the
 // array between them holds its rows from the second on moved back onto
 // lines (by lined_shift for that width), and the first row, which has no
 // room there, lies in a buffer of its own: a vector of a row then never
@@ -1190,21 +1270,24 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
       pass_arrays a{now, 1, now, other, 1};
       alone_step_as_laid<dir, Target>(s, f, a, scale);
     } else {
-      // A pass on W groups in lanes, W the width of the side moved.
-      const idx W = moved != 0 ? moved : moves;
-      first_rows first;
+      // A pass on groups in lanes, or the joined radix-4 and radix-2 pass,
+      // each side moved by the width of its rows.
+      first_rows first{now, other};
       double* a = now;
       double* b = other;
       if (moved != 0) {
         first.in = first_row[held];
-        a -= fft_plan::lined_shift(now, W);
+        a -= fft_plan::lined_shift(now, moved);
       }
       if (moves != 0) {
         first.out = first_row[1 - held];
-        b -= fft_plan::lined_shift(other, W);
+        b -= fft_plan::lined_shift(other, moves);
       }
-      if constexpr (lanes_of<Target> >= 8) {
-        if (W == 8)
+      const bool eight = s.in == arrangement::lanes8 || s.in == arrangement::lanes8_halves;
+      if (s.in == arrangement::one_four_two) {
+        four_two_on<dir, Target>(s.scaled, g, f.pass[0], a, b, first, scale);
+      } else if constexpr (lanes_of<Target> >= 8) {
+        if (eight)
           lined_pass<dir, Target, 8>(s, g, a, b, scale, first);
         else
           lined_pass<dir, Target, 4>(s, g, a, b, scale, first);
@@ -1240,16 +1323,16 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
                                  const double* twiddles_at, const double* record) {
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if constexpr (alone) {
-    // Up to 2048, a plan formed while compiling saves more on arrays off a
-    // line than moving the rows onto lines would; from 4096 on, less.
-    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 240, 360, 1000>(n, data, scratch,
-                                                                              twiddles_at, scale))
+    // Up to 4096, a plan formed while compiling (through arrays of its own
+    // on the stack where an array starts off a line) saves more on arrays
+    // off a line than moving the rows onto lines would; from 8192 on, less.
+    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 240, 360, 1000>(
+            n, data, scratch, twiddles_at, scale))
       return;
     if (fft_plan::lines_alone(n, data, scratch))
       return Target::template run_apart<alone_lined_body_of_call<dir, Target>>(
           n, data, scratch, twiddles_at, record, scale);
-    if (fixed_any<dir, Target, 4096, 8192, 16384, 32768, 65536>(n, data, scratch, twiddles_at,
-                                                                scale))
+    if (fixed_any<dir, Target, 8192, 16384, 32768, 65536>(n, data, scratch, twiddles_at, scale))
       return;
     Target::template run_apart<alone_body_of_call<dir, Target>>(n, data, scratch, twiddles_at,
                                                                 record, scale);

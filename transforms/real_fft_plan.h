@@ -278,10 +278,12 @@ struct plan {
 
 // The width of the rows in lanes that step s of a sequence held alone
 // reads (takes) or writes, where they can lie moved onto lines
-// (lines_alone): 8 or 4 for the radix passes on groups in lanes, on the
-// straight side only for a pass in halves, and for the lanes side of a
-// regrouping between lanes and one sequence; 0 for every other side.
-inline idx lined_width(const step& s, const pass_geometry& g, bool forward, bool takes) {
+// (lines_alone): 8 or 4 for the radix passes on groups in lanes (a pass in
+// halves: 8 on its straight side, 4 on its packed side), 4 for the side in
+// four lanes of the joined radix-4 and radix-2 pass, and the lanes side of
+// a regrouping between lanes and one sequence; 0 for every other side (a
+// radix-4 pass from four lanes reads its first row as four doubles apart).
+constexpr idx lined_width(const step& s, const pass_geometry& g, bool forward, bool takes) {
   if (s.what == step::kind::regroup)
     return takes ? (s.to == 1 ? s.from : 0) : (s.from == 1 ? s.to : 0);
   if (s.what != step::kind::pass || g.p > 5)
@@ -292,7 +294,9 @@ inline idx lined_width(const step& s, const pass_geometry& g, bool forward, bool
     case arrangement::lanes4:
       return 4;
     case arrangement::lanes8_halves:
-      return forward == takes ? 8 : 0;
+      return forward == takes ? 8 : 4;
+    case arrangement::one_four_two:
+      return forward == takes ? 4 : 0;
     default:
       return 0;
   }

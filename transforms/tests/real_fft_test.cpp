@@ -459,10 +459,13 @@ TEST_P(RealFftOnEachPath, SingleSequenceVectorsGiveThePlainBits) {
 
 // A sequence held alone whose arrays start 16 to 80 bytes past a cache
 // line, each at its own place, runs on the vector paths (from 256 on, but
-// for the lengths up to 2048 that have plans formed while compiling) with
-// the rows of its passes on groups in lanes moved onto lines between them
-// (4096 to 16384, with passes on eight groups in halves, a radix-4 pass
-// from four lanes and, at 8192, the joined radix-4 and radix-2 pass; 720
+// for the lengths up to 4096 that have plans formed while compiling; 4096
+// through one spare array and the data array with its rows moved onto
+// lines, the packed side of its pass in halves too) with the rows of its
+// passes on groups in lanes moved onto lines between them (8192 and 16384,
+// with passes on eight groups in halves, a radix-4 pass from four lanes
+// and, at 8192, the joined radix-4 and radix-2 pass, whose side in four
+// lanes moves too; 720
 // and 2000 with regroupings; 1536 joined passes too; 448 a radix-7 pass on
 // groups in lanes, which keeps the caller's rows), and the pass of the last
 // factor (radix 3 at 768 and 1536, 4, 5) moves the caller's array by whole
