@@ -224,7 +224,9 @@ FFT_INLINE inline void fold_first_pass_of(idx count, idx L, const Fold& fold, do
     double* const y1 = at_row(p * k);
     double* const y2 = at_row(p * (L - k));
     each_column<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
-      U u1[p], u2[p], v[p];
+      // Every element of u1 and u2 is formed below; the braces only tell
+      // the compiler so where it cannot see it.
+      U u1[p]{}, u2[p]{}, v[p];
       for (int j = 0; j < p; ++j) {
         if (2 * j < p)
           site[j].values(u1[j], u2[p - 1 - j], s);
