@@ -714,11 +714,13 @@ FFT_INLINE inline bool fixed_flat_side(double* in, double* out, double scale) {
 // straight side of pass a at in into their packed side at out; backward,
 // from their packed side at in into the straight side of pass a at out.
 // Pass b stores the result scaled when scaled, forward; pass a, backward.
+// The first row of in lies at ends.in and that of out at ends.out (they
+// differ from in and out where the rows lie moved onto lines).
 template <idx W, idx Db, idx pb, idx K>
 constexpr idx block_doubles = W* Db* pb* K;
 template <direction dir, class T, idx W, int pa, int pb, idx D, idx La, idx K, bool scaled>
-FFT_INLINE inline void pair_block(idx kb, const double* in, double* out, const twiddles& tw_a,
-                                  const twiddles& tw_b, double scale) {
+FFT_INLINE inline void pair_block(idx kb, const double* in, double* out, first_rows ends,
+                                  const twiddles& tw_a, const twiddles& tw_b, double scale) {
   constexpr idx Db = D * pa, Lb = La / pb;
   constexpr pass_form plain{.count = W}, last{.count = W, .scaled = scaled};
   alignas(64) double between[block_doubles<W, Db, pb, K>];
@@ -727,18 +729,18 @@ FFT_INLINE inline void pair_block(idx kb, const double* in, double* out, const t
       const double* const a = in + W * D * (kb + Lb * j);
       double* const t = between + W * Db * K * j;
       fft_passes::radix_pass<dir, T, plain>(fft_radix::radix<pa>{}, W, D, K, a, W, t, W, tw_a,
-                                            scale, first_rows{a, t}, La);
+                                            scale, first_rows{a == in ? ends.in : a, t}, La);
     }
     fft_passes::radix_pass<dir, T, last>(fft_radix::radix<pb>{}, W, Db, K, between, W, out, W, tw_b,
-                                         scale, first_rows{between, out});
+                                         scale, first_rows{between, ends.out});
   } else {
     fft_passes::radix_pass<dir, T, plain>(fft_radix::radix<pb>{}, W, Db, K, in, W, between, W, tw_b,
-                                          scale, first_rows{in, between});
+                                          scale, first_rows{ends.in, between});
     for (idx j = 0; j < pb; ++j) {
       double* const a = out + W * D * (kb + Lb * j);
       const double* const t = between + W * Db * K * j;
       fft_passes::radix_pass<dir, T, last>(fft_radix::radix<pa>{}, W, D, K, t, W, a, W, tw_a, scale,
-                                           first_rows{t, a}, La);
+                                           first_rows{t, a == out ? ends.out : a}, La);
     }
   }
 }
@@ -748,17 +750,22 @@ constexpr idx groups_at_once(idx block, idx Lb, idx most) {
   return block * Lb <= most ? Lb : (block >= most ? 1 : most / block);
 }
 template <direction dir, class T, idx W, int pa, int pb, idx D, idx La, bool scaled>
-FFT_INLINE inline void joined_passes(const double* in, double* out, const twiddles& tw_a,
-                                     const twiddles& tw_b, double scale) {
+FFT_INLINE inline void joined_passes(const double* in, double* out, first_rows ends,
+                                     const twiddles& tw_a, const twiddles& tw_b, double scale) {
   constexpr idx Db = D * pa, Lb = La / pb;
   constexpr idx group = block_doubles<W, Db, pb, 1>;
   constexpr idx K = groups_at_once(group, Lb, 1024);
   static_assert(Lb % K == 0, "the blocks of groups fill the pass");
   for (idx kb = 0; kb < Lb; kb += K) {
-    if constexpr (dir == direction::forward)
-      pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kb, in, out + group * kb, tw_a, tw_b, scale);
-    else
-      pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kb, in + group * kb, out, tw_a, tw_b, scale);
+    if constexpr (dir == direction::forward) {
+      double* const o = out + group * kb;
+      pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kb, in, o, {ends.in, kb == 0 ? ends.out : o},
+                                                      tw_a, tw_b, scale);
+    } else {
+      const double* const i = in + group * kb;
+      pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kb, i, out, {kb == 0 ? ends.in : i, ends.out},
+                                                      tw_a, tw_b, scale);
+    }
   }
 }
 // Three passes so: those of factors q (a) and q - 1 (b) as pair_block
@@ -767,8 +774,9 @@ FFT_INLINE inline void joined_passes(const double* in, double* out, const twiddl
 // an array between them and pass c of up to 16 KiB (8 KiB measured 5%
 // slower backward at 16384 and 32768, the same forward).
 template <direction dir, class T, idx W, int pa, int pb, int pc, idx D, idx La, bool scaled>
-FFT_INLINE inline void joined_three(const double* in, double* out, const twiddles& tw_a,
-                                    const twiddles& tw_b, const twiddles& tw_c, double scale) {
+FFT_INLINE inline void joined_three(const double* in, double* out, first_rows ends,
+                                    const twiddles& tw_a, const twiddles& tw_b,
+                                    const twiddles& tw_c, double scale) {
   constexpr idx Dc = D * pa * pb, Lc = La / pb / pc;
   constexpr idx group = block_doubles<W, Dc, pc, 1>;
   constexpr idx K = groups_at_once(group, Lc, 2048);
@@ -777,19 +785,24 @@ FFT_INLINE inline void joined_three(const double* in, double* out, const twiddle
   alignas(64) double between[group * K];
   for (idx kc = 0; kc < Lc; kc += K) {
     if constexpr (dir == direction::forward) {
-      for (idx j = 0; j < pc; ++j)
-        pair_block<dir, T, W, pa, pb, D, La, K, false>(kc + Lc * j, in, between + W * Dc * K * j,
-                                                       tw_a, tw_b, scale);
+      for (idx j = 0; j < pc; ++j) {
+        double* const t = between + W * Dc * K * j;
+        pair_block<dir, T, W, pa, pb, D, La, K, false>(kc + Lc * j, in, t, {ends.in, t}, tw_a, tw_b,
+                                                       scale);
+      }
       double* const c = out + group * kc;
       fft_passes::radix_pass<dir, T, last>(fft_radix::radix<pc>{}, W, Dc, K, between, W, c, W, tw_c,
-                                           scale, first_rows{between, c});
+                                           scale, first_rows{between, kc == 0 ? ends.out : c});
     } else {
       const double* const c = in + group * kc;
       fft_passes::radix_pass<dir, T, plain>(fft_radix::radix<pc>{}, W, Dc, K, c, W, between, W,
-                                            tw_c, scale, first_rows{c, between});
-      for (idx j = 0; j < pc; ++j)
-        pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kc + Lc * j, between + W * Dc * K * j, out,
-                                                        tw_a, tw_b, scale);
+                                            tw_c, scale,
+                                            first_rows{kc == 0 ? ends.in : c, between});
+      for (idx j = 0; j < pc; ++j) {
+        const double* const t = between + W * Dc * K * j;
+        pair_block<dir, T, W, pa, pb, D, La, K, scaled>(kc + Lc * j, t, out, {t, ends.out}, tw_a,
+                                                        tw_b, scale);
+      }
     }
   }
 }
@@ -831,10 +844,10 @@ FFT_INLINE inline void fixed_step_on(double* in, double* out, first_rows first,
     constexpr int pb = fixed_walk<n>.pass[s.q - 1].p;
     if constexpr (three)
       joined_three<dir, T, W, g.p, pb, fixed_walk<n>.pass[s.q - 2].p, g.D, g.L / W, s.scaled>(
-          in, out, vectors(0), vectors(1), vectors(2), scale);
+          in, out, first, vectors(0), vectors(1), vectors(2), scale);
     else
-      joined_passes<dir, T, W, g.p, pb, g.D, g.L / W, s.scaled>(in, out, vectors(0), vectors(1),
-                                                                scale);
+      joined_passes<dir, T, W, g.p, pb, g.D, g.L / W, s.scaled>(in, out, first, vectors(0),
+                                                                vectors(1), scale);
   } else if constexpr (s.in == arrangement::one_four_two) {
     twiddles tw{};
     for (int q = 0; q < 3; ++q)
@@ -857,7 +870,9 @@ FFT_INLINE inline void fixed_step_on(double* in, double* out, first_rows first,
     constexpr idx fewest = fwd ? (n == 256 ? 64 : 256) : 128;
     if constexpr (fft_simd::lanes<T> == 8 && s.in == arrangement::lanes8 && g.D == 1 && g.p >= 3 &&
                   g.p <= 5 && g.L % 8 == 0 && g.L >= fewest) {
-      if (fixed_flat_side<dir, g.p, g.L, s.scaled>(in, out, scale))
+      // It reads and writes whole arrays: not where a row lies apart.
+      if (first.in == in && first.out == out &&
+          fixed_flat_side<dir, g.p, g.L, s.scaled>(in, out, scale))
         return;
     }
     twiddles tw{};
@@ -884,14 +899,15 @@ FFT_INLINE inline void fixed_step(pass_arrays& a, double* data, const double* tw
   }
 }
 
-// Whether the plan of length n runs through one spare array of its length
-// where an array starts off a line (fixed_body): n longer than two spare
-// arrays hold and at most 32 KiB, an even count of steps, all of them
-// passes.
+// Whether the plan of length n runs with the rows of its arrays moved onto
+// lines where an array starts off a line (fixed_body): n longer than two
+// spare arrays hold, an even count of steps, all of them passes. Up to
+// 4096 (32 KiB), through one spare array of its length and the data
+// array; from 8192 on, through the scratch and the data array.
 template <bool forward, idx n, idx lanes>
-constexpr bool fixed_spare_fits = [] {
+constexpr bool fixed_lines_fit = [] {
   constexpr plan pl = fixed_plan<forward, n, lanes>;
-  if (n <= fft_plan::spare_doubles || n > 2 * fft_plan::spare_doubles || pl.count % 2 != 0)
+  if (n <= fft_plan::spare_doubles || pl.count % 2 != 0)
     return false;
   for (int t = 0; t < pl.count; ++t)
     if (pl.steps[t].what != step::kind::pass)
@@ -900,17 +916,16 @@ constexpr bool fixed_spare_fits = [] {
 }();
 
 // The array between steps j - 1 and j of such a run (rows, its first row
-// at first): the spare array after the first step and every other one from
-// there; between, the data array, which only the first step reads and only
-// the last writes, its rows moved back onto lines (lined_shift for the
-// width of the rows the two steps see) and its first row in row0.
+// at first): the other array (the spare or the scratch) after the first
+// step and every other one from there; between, the data array, which
+// only the first step reads and only the last writes. Where the two steps
+// see rows of the same width, their rows lie moved back onto lines
+// (lined_shift for that width), the first of them at row0[j % 2].
 template <bool forward, idx n, idx lanes, int j>
-FFT_INLINE inline void spare_side(double* data, double* spare, double* row0, double*& rows,
-                                  double*& first) {
+FFT_INLINE inline void lined_side(double* data, double* other, double* const (&row0)[2],
+                                  double*& rows, double*& first) {
   constexpr plan pl = fixed_plan<forward, n, lanes>;
-  if constexpr (j % 2 == 1) {
-    rows = first = spare;
-  } else if constexpr (j == 0 || j == pl.count) {
+  if constexpr (j == 0 || j == pl.count) {
     rows = first = data;
   } else {
     // The widths of the rows the two steps see, as run_alone_lined moves
@@ -919,20 +934,21 @@ FFT_INLINE inline void spare_side(double* data, double* spare, double* row0, dou
     constexpr idx out = fft_plan::lined_width(before, fixed_walk<n>.pass[before.q], forward, false);
     constexpr idx W =
         out == fft_plan::lined_width(after, fixed_walk<n>.pass[after.q], forward, true) ? out : 0;
-    const idx shift = W != 0 ? fft_plan::lined_shift(data, W) : 0;
-    rows = data - shift;
-    first = shift != 0 ? row0 : rows;
+    double* const x = j % 2 == 1 ? other : data;
+    const idx shift = W != 0 ? fft_plan::lined_shift(x, W) : 0;
+    rows = x - shift;
+    first = shift != 0 ? row0[j % 2] : rows;
   }
 }
 
 // Step t of such a run.
 template <direction dir, class Target, class T, idx n, int t>
-FFT_INLINE inline void fixed_spare_step(double* data, double* spare, double* row0,
+FFT_INLINE inline void fixed_lined_step(double* data, double* other, double* const (&row0)[2],
                                         const double* twiddles_at, double scale) {
   constexpr bool fwd = dir == direction::forward;
   double *in, *in_first, *out, *out_first;
-  spare_side<fwd, n, fft_simd::lanes<T>, t>(data, spare, row0, in, in_first);
-  spare_side<fwd, n, fft_simd::lanes<T>, t + 1>(data, spare, row0, out, out_first);
+  lined_side<fwd, n, fft_simd::lanes<T>, t>(data, other, row0, in, in_first);
+  lined_side<fwd, n, fft_simd::lanes<T>, t + 1>(data, other, row0, out, out_first);
   fixed_step_on<dir, Target, T, n, t>(in, out, first_rows{in_first, out_first}, twiddles_at, scale);
 }
 
@@ -977,19 +993,27 @@ struct fixed_body {
       } else {
         steps(fixed_plan<fwd, n, lanes>.spare ? spare : scratch);
       }
-    } else if constexpr (fixed_spare_fits<fwd, n, lanes>) {
+    } else if constexpr (fixed_lines_fit<fwd, n, lanes>) {
       if (fft_plan::doubles_past_line(data) == 0 && fft_plan::doubles_past_line(scratch) == 0)
         return steps(scratch);
-      // An array off a line: the steps alternate between the spare array
-      // (32 KiB of stack at most) and the data array with its rows moved
-      // onto lines, whose first row lies on a line of the scratch array.
-      // Two arrays, not three, then share the first-level cache.
-      alignas(64) double spare[n];
-      double* const row0 = scratch + fft_plan::to_line(scratch);
-      [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
-        (fixed_spare_step<dir, Target, T, n, t>(data, spare, row0, twiddles_at, scale), ...);
+      const auto lined = [&](double* other, double* const(&row0)[2]) FFT_INLINE {
+        [&]<int... t>(std::integer_sequence<int, t...>) FFT_INLINE {
+          (fixed_lined_step<dir, Target, T, n, t>(data, other, row0, twiddles_at, scale), ...);
+        }
+        (std::make_integer_sequence<int, count>{});
+      };
+      if constexpr (n <= 2 * fft_plan::spare_doubles) {
+        // Up to 4096, the steps alternate between a spare array (32 KiB of
+        // stack at most) and the data array, whose first row lies on a line
+        // of the scratch array: two arrays, not three, then share the
+        // first-level cache.
+        alignas(64) double spare[n];
+        double* const row0 = scratch + fft_plan::to_line(scratch);
+        lined(spare, {row0, nullptr});
+      } else {
+        alignas(64) double row0[2][8];
+        lined(scratch, {row0[0], row0[1]});
       }
-      (std::make_integer_sequence<int, count>{});
     } else {
       steps(scratch);
     }
@@ -1323,17 +1347,15 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
                                  const double* twiddles_at, const double* record) {
   const double scale = std::sqrt(1.0 / static_cast<double>(n));
   if constexpr (alone) {
-    // Up to 4096, a plan formed while compiling (through arrays of its own
-    // on the stack where an array starts off a line) saves more on arrays
-    // off a line than moving the rows onto lines would; from 8192 on, less.
-    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 240, 360, 1000>(
-            n, data, scratch, twiddles_at, scale))
+    // The lengths with a plan formed while compiling (where an array starts
+    // off a line: through arrays of its own on the stack, or with its rows
+    // moved onto lines); the others by the plan of the call.
+    if (fixed_any<dir, Target, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 240,
+                  360, 1000>(n, data, scratch, twiddles_at, scale))
       return;
     if (fft_plan::lines_alone(n, data, scratch))
       return Target::template run_apart<alone_lined_body_of_call<dir, Target>>(
           n, data, scratch, twiddles_at, record, scale);
-    if (fixed_any<dir, Target, 8192, 16384, 32768, 65536>(n, data, scratch, twiddles_at, scale))
-      return;
     Target::template run_apart<alone_body_of_call<dir, Target>>(n, data, scratch, twiddles_at,
                                                                 record, scale);
   } else {

@@ -280,7 +280,8 @@ struct plan {
 // reads (takes) or writes, where they can lie moved onto lines
 // (lines_alone): 8 or 4 for the radix passes on groups in lanes (a pass in
 // halves: 8 on its straight side, 4 on its packed side), 4 for the side in
-// four lanes of the joined radix-4 and radix-2 pass, and the lanes side of
+// four lanes of the joined radix-4 and radix-2 pass, W for both sides of
+// passes joined on W groups side by side, and the lanes side of
 // a regrouping between lanes and one sequence; 0 for every other side (a
 // radix-4 pass from four lanes reads its first row as four doubles apart).
 constexpr idx lined_width(const step& s, const pass_geometry& g, bool forward, bool takes) {
@@ -297,6 +298,12 @@ constexpr idx lined_width(const step& s, const pass_geometry& g, bool forward, b
       return forward == takes ? 8 : 4;
     case arrangement::one_four_two:
       return forward == takes ? 4 : 0;
+    case arrangement::lanes8_joined:
+    case arrangement::lanes8_joined3:
+      return 8;
+    case arrangement::lanes4_joined:
+    case arrangement::lanes4_joined3:
+      return 4;
     default:
       return 0;
   }
