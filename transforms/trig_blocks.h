@@ -55,6 +55,20 @@ inline bool runs_in_groups(idx m, idx mdim) {
 // f.template operator()<U>(s, at) for the sequences s = 0 .. m-1 of a
 // group, at the offset of s in its part's rows, in elements U as
 // fft_storage::each_sequence gives them within each block.
+//
+// each_column_in_parts runs a loop a block for any skip, 0 too: the FFT's
+// passes fed by a fold or feeding an unfold take it, so that their large
+// bodies are built once, not twice (the fuzzing build of quarter_wave.cpp
+// took minutes with both).
+template <class T, class F>
+FFT_INLINE inline void each_column_in_parts(idx m, idx skip, const F& f) {
+  idx at = 0;
+  for (idx q0 = 0; q0 < m; q0 += block, at += block + skip) {
+    const idx count = m - q0 < block ? m - q0 : block;
+    fft_storage::each_sequence<T>(
+        count, [=]<class U>(idx s) FFT_INLINE { f.template operator()<U>(q0 + s, at + s); });
+  }
+}
 template <class T, class F>
 FFT_INLINE inline void each_column(idx m, idx skip, const F& f) {
   if (skip == 0) {
@@ -65,12 +79,7 @@ FFT_INLINE inline void each_column(idx m, idx skip, const F& f) {
         m, [=]<class U>(idx s) FFT_INLINE { f.template operator()<U>(s, s); });
     return;
   }
-  idx at = 0;
-  for (idx q0 = 0; q0 < m; q0 += block, at += block + skip) {
-    const idx count = m - q0 < block ? m - q0 : block;
-    fft_storage::each_sequence<T>(
-        count, [=]<class U>(idx s) FFT_INLINE { f.template operator()<U>(q0 + s, at + s); });
-  }
+  each_column_in_parts<T>(m, skip, f);
 }
 
 // f(count, s0, parts, skip, other) for the groups of sequences s0 ..
@@ -206,7 +215,7 @@ FFT_INLINE inline void fold_first_pass_of(idx count, idx L, const Fold& fold, do
     for (int j = 0; j < p; ++j)
       site[j] = fold.row(k + L * j);
     double* const y = at_row(p * k);
-    each_column<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
+    each_column_in_parts<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
       U u[p], v[p];
       for (int j = 0; j < p; ++j)
         site[j].value(u[j], s);
@@ -223,7 +232,7 @@ FFT_INLINE inline void fold_first_pass_of(idx count, idx L, const Fold& fold, do
       site[j] = fold.pair(2 * j < p ? k + L * j : L - k + L * (p - 1 - j));
     double* const y1 = at_row(p * k);
     double* const y2 = at_row(p * (L - k));
-    each_column<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
+    each_column_in_parts<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
       // Every element of u1 and u2 is formed below; the braces only tell
       // the compiler so where it cannot see it.
       U u1[p]{}, u2[p]{}, v[p];
@@ -361,7 +370,7 @@ FFT_INLINE inline void unfold_last_pass_of(idx count, idx L, const Unfold& unfol
       if (row > other)
         mirror[j] = -1;  // formed with its mirror
     }
-    each_column<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
+    each_column_in_parts<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
       U v[p];
       butterfly(k, at, v);
       for (int j = 0; j < p; ++j) {
@@ -378,7 +387,7 @@ FFT_INLINE inline void unfold_last_pass_of(idx count, idx L, const Unfold& unfol
     site out[p];
     for (int j = 0; j < p; ++j)
       out[j] = unfold.pair_of(2 * j < p ? k + L * j : L - k + L * (p - 1 - j));
-    each_column<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
+    each_column_in_parts<T>(count, skip, [&]<class U>(idx s, idx at) FFT_INLINE {
       U v1[p], v2[p];
       butterfly(k, at, v1);
       butterfly(L - k, at, v2);
