@@ -1036,20 +1036,6 @@ FFT_INLINE inline bool fixed_any(idx n, double* data, double* scratch, const dou
       ...);
 }
 
-// A sequence held alone by the plan of the call, in a function of its own:
-// its spare array then takes the stack only while it runs, not while a
-// plan formed while compiling does.
-template <direction dir, class Target>
-struct alone_body_of_call {
-  template <class>
-  FFT_INLINE void operator()(idx n, double* data, double* scratch, const double* twiddles_at,
-                             const double* record, double scale) const {
-    const factor_walk f = fft_plan::walk(twiddles_at, record);
-    const plan pl = fft_plan::plan_alone(f, dir == direction::forward, lanes_of<Target>);
-    run_alone<dir, Target>(pl, f, n, data, scratch, scale);
-  }
-};
-
 // The sequences before the blocks (lead of them) and after them (tail),
 // from the data array (rows m apart) side by side into rows of gathered
 // (width apart), or back when not in.
@@ -1326,17 +1312,22 @@ FFT_INLINE inline void run_alone_lined(const plan& pl, const factor_walk& f, idx
   }
 }
 
-// A sequence held alone whose arrays start off a line, by the plan of the
-// call without the spare array (run_alone_lined keeps the rows it moves in
-// buffers of its own), in a function of its own as alone_body_of_call.
-template <direction dir, class Target>
-struct alone_lined_body_of_call {
+// A sequence held alone by the plan of the call, in a function of its own:
+// its spare array then takes the stack only while it runs, not while a
+// plan formed while compiling does. Where its arrays start off a line
+// (lined), run_alone_lined runs the plan without the spare array, keeping
+// the rows it moves in buffers of its own.
+template <direction dir, class Target, bool lined>
+struct alone_body_of_call {
   template <class>
   FFT_INLINE void operator()(idx n, double* data, double* scratch, const double* twiddles_at,
                              const double* record, double scale) const {
     const factor_walk f = fft_plan::walk(twiddles_at, record);
-    const plan pl = fft_plan::plan_alone(f, dir == direction::forward, lanes_of<Target>, false);
-    run_alone_lined<dir, Target>(pl, f, n, data, scratch, scale);
+    const plan pl = fft_plan::plan_alone(f, dir == direction::forward, lanes_of<Target>, !lined);
+    if constexpr (lined)
+      run_alone_lined<dir, Target>(pl, f, n, data, scratch, scale);
+    else
+      run_alone<dir, Target>(pl, f, n, data, scratch, scale);
   }
 };
 
@@ -1354,10 +1345,10 @@ FFT_INLINE inline void transform(idx m, idx n, double* data, double* scratch, id
                   360, 1000>(n, data, scratch, twiddles_at, scale))
       return;
     if (fft_plan::lines_alone(n, data, scratch))
-      return Target::template run_apart<alone_lined_body_of_call<dir, Target>>(
+      return Target::template run_apart<alone_body_of_call<dir, Target, true>>(
           n, data, scratch, twiddles_at, record, scale);
-    Target::template run_apart<alone_body_of_call<dir, Target>>(n, data, scratch, twiddles_at,
-                                                                record, scale);
+    Target::template run_apart<alone_body_of_call<dir, Target, false>>(n, data, scratch,
+                                                                       twiddles_at, record, scale);
   } else {
     const factor_walk f = fft_plan::walk(twiddles_at, record);
     const fft_plan::layout where = fft_plan::layout_of(m, n, mdim, 1);
